@@ -1,0 +1,249 @@
+#include "Cp1251.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace core::cp1251 {
+namespace {
+
+constexpr std::array<char16_t, 64> kHigh80 = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, // 80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F, // 88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, // 98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, // A0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, // A8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, // B0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, // B8
+};
+
+// Upper/lower pairs among 0x80..0xBF; 0xC0..0xDF and 0xE0..0xFF pair by offset.
+constexpr std::array<std::pair<unsigned char, unsigned char>, 15> kCasePairs = {{
+    {0x80, 0x90}, {0x81, 0x83}, {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8D, 0x9D},
+    {0x8E, 0x9E}, {0x8F, 0x9F}, {0xA1, 0xA2}, {0xA3, 0xBC}, {0xA5, 0xB4},
+    {0xA8, 0xB8}, {0xAA, 0xBA}, {0xAF, 0xBF}, {0xB2, 0xB3}, {0xBD, 0xBE},
+}};
+
+struct Tables {
+    std::array<char16_t, 256> unicode{};
+    std::array<unsigned char, 256> upper{};
+    std::array<unsigned char, 256> lower{};
+    // UTF-8 of each byte, packed low byte first, and its length.
+    std::array<std::uint32_t, 256> utf8{};
+    std::array<unsigned char, 256> utf8Length{};
+
+    Tables() {
+        for (int b = 0; b < 256; ++b) {
+            unicode[b] = b < 0x80 ? char16_t(b)
+                         : b < 0xC0 ? kHigh80[b - 0x80]
+                                    : char16_t(0x0410 + (b - 0xC0));
+            upper[b] = lower[b] = static_cast<unsigned char>(b);
+        }
+        for (int b = 'a'; b <= 'z'; ++b) {
+            upper[b] = static_cast<unsigned char>(b - 32);
+            lower[b - 32] = static_cast<unsigned char>(b);
+        }
+        for (int b = 0xE0; b <= 0xFF; ++b) {
+            upper[b] = static_cast<unsigned char>(b - 32);
+            lower[b - 32] = static_cast<unsigned char>(b);
+        }
+        for (auto [up, low] : kCasePairs) {
+            upper[low] = up;
+            lower[up] = low;
+        }
+        for (int b = 0; b < 256; ++b) {
+            std::string s;
+            utf8::append(s, unicode[b]);
+            std::uint32_t packed = 0;
+            for (std::size_t i = 0; i < s.size(); ++i)
+                packed |= std::uint32_t(static_cast<unsigned char>(s[i])) << (8 * i);
+            utf8[b] = packed;
+            utf8Length[b] = static_cast<unsigned char>(s.size());
+        }
+    }
+};
+
+const Tables& tables() {
+    static const Tables t;
+    return t;
+}
+
+void appendReference(std::string& out, char32_t c) {
+    out += "&#";
+    out += std::to_string(static_cast<std::uint32_t>(c));
+    out += ';';
+}
+
+} // namespace
+
+char32_t toUnicode(unsigned char byte) { return tables().unicode[byte]; }
+
+int fromUnicode(char32_t c) {
+    if (c < 0x80)
+        return static_cast<int>(c);
+    if (c >= 0x0410 && c <= 0x044F)
+        return static_cast<int>(c - 0x0410 + 0xC0);
+    for (int i = 0; i < 64; ++i)
+        if (kHigh80[i] == c)
+            return 0x80 + i;
+    return -1;
+}
+
+std::u16string decode(std::string_view bytes) {
+    const auto& t = tables().unicode;
+    std::u16string out(bytes.size(), u'\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        out[i] = t[static_cast<unsigned char>(bytes[i])];
+    return out;
+}
+
+std::size_t decodeToUtf8(std::string_view bytes, char* out) {
+    const Tables& t = tables();
+    // Each byte takes at most three bytes of UTF-8; one byte of slack at the end lets every
+    // byte be stored with one 32-bit write.
+    char* o = out;
+    for (unsigned char b : bytes) {
+        std::uint32_t packed = t.utf8[b];
+        std::memcpy(o, &packed, 4);
+        o += t.utf8Length[b];
+    }
+    return static_cast<std::size_t>(o - out);
+}
+
+std::string decodeToUtf8(std::string_view bytes) {
+    std::string out(bytes.size() * 3 + 1, '\0');
+    out.resize(decodeToUtf8(bytes, out.data()));
+    return out;
+}
+
+namespace {
+template <typename CodePoints> std::string encodeCodePoints(const CodePoints& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t c : text) {
+        int b = fromUnicode(c);
+        if (b >= 0)
+            out += static_cast<char>(b);
+        else
+            appendReference(out, c);
+    }
+    return out;
+}
+} // namespace
+
+std::string encode(std::u16string_view text) {
+    std::u32string points;
+    points.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        points += c;
+    }
+    return encodeCodePoints(points);
+}
+
+std::string encodeFromUtf8(std::string_view utf8Text) {
+    // The common case, plain ASCII, needs no decoding at all.
+    std::size_t i = 0;
+    while (i < utf8Text.size() && static_cast<unsigned char>(utf8Text[i]) < 0x80)
+        ++i;
+    if (i == utf8Text.size())
+        return std::string(utf8Text);
+    std::string out(utf8Text.substr(0, i));
+    out += encodeCodePoints(utf8::decode(utf8Text.substr(i)));
+    return out;
+}
+
+unsigned char toUpper(unsigned char byte) { return tables().upper[byte]; }
+unsigned char toLower(unsigned char byte) { return tables().lower[byte]; }
+
+char32_t toUpper(char32_t c) {
+    int b = fromUnicode(c);
+    return b < 0 ? c : toUnicode(toUpper(static_cast<unsigned char>(b)));
+}
+
+char32_t toLower(char32_t c) {
+    int b = fromUnicode(c);
+    return b < 0 ? c : toUnicode(toLower(static_cast<unsigned char>(b)));
+}
+
+} // namespace core::cp1251
+
+namespace core::utf8 {
+
+std::u32string decode(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        unsigned char b = *p;
+        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2
+                                : (b & 0xF8) == 0xF0 ? 3
+                                                     : -1;
+        char32_t c = extra == 0 ? b : extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
+        bool ok = extra >= 0 && end - p > extra;
+        for (int k = 1; ok && k <= extra; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                ok = false;
+            else
+                c = (c << 6) | (p[k] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are broken sequences too.
+        static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (ok && (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)))
+            ok = false;
+        if (!ok) {
+            out += char32_t(0xDC00 + b);
+            ++p;
+            continue;
+        }
+        out += c;
+        p += extra + 1;
+    }
+    return out;
+}
+
+void append(std::string& out, char32_t c) {
+    if (c >= 0xDC80 && c <= 0xDCFF) {
+        out += static_cast<char>(c - 0xDC00); // a byte of a broken sequence, given back
+    } else if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::size_t length(std::string_view text) {
+    std::size_t n = 0;
+    for (unsigned char b : text)
+        n += (b & 0xC0) != 0x80;
+    return n;
+}
+
+char32_t last(std::string_view text) {
+    if (text.empty())
+        return 0;
+    std::size_t i = text.size() - 1;
+    while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80 && text.size() - i < 4)
+        --i;
+    std::u32string tail = decode(text.substr(i));
+    return tail.empty() ? 0 : tail.back();
+}
+
+} // namespace core::utf8

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Windows-1251, the code page of every library file and document. The table gives each of
+// the 256 bytes its own code point (0x98, unassigned, stands for U+0098), so bytes decoded
+// and encoded again come back unchanged.
+namespace core::cp1251 {
+
+char32_t toUnicode(unsigned char byte);
+// The byte that stands for a code point, or -1 where the code page has none.
+int fromUnicode(char32_t c);
+
+std::u16string decode(std::string_view bytes);
+std::string decodeToUtf8(std::string_view bytes);
+// Writes the UTF-8 of bytes at out, which must have room for 3 * bytes.size() + 1 bytes;
+// returns how many bytes it wrote.
+std::size_t decodeToUtf8(std::string_view bytes, char* out);
+// Characters the code page lacks become numeric character references ("&#20013;"), which a
+// browser shows as the character, so nothing typed is lost.
+std::string encode(std::u16string_view text);
+std::string encodeFromUtf8(std::string_view utf8);
+
+// Upper and lower case for every letter of the code page, Latin and Cyrillic.
+unsigned char toUpper(unsigned char byte);
+unsigned char toLower(unsigned char byte);
+// The same, lifted to code points; characters outside the code page are left alone.
+char32_t toUpper(char32_t c);
+char32_t toLower(char32_t c);
+
+} // namespace core::cp1251
+
+namespace core::utf8 {
+
+// Code points of a UTF-8 text; each byte of a broken sequence decodes on its own to
+// U+DC80 + byte, which matches no character of the code page.
+std::u32string decode(std::string_view text);
+void append(std::string& out, char32_t c);
+std::size_t length(std::string_view text); // in code points
+// The last code point, or 0 for an empty text.
+char32_t last(std::string_view text);
+
+} // namespace core::utf8

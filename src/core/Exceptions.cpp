@@ -1,0 +1,42 @@
+#include "Exceptions.h"
+
+namespace core {
+
+EInOutError::EInOutError(int code) : Exception(inOutErrorMessage(code)), code_(code) {}
+
+std::string inOutErrorMessage(int code) {
+    switch (code) {
+    case 2:
+        return "File not found";
+    case 3:
+        return "Invalid filename";
+    case 4:
+        return "Too many open files";
+    case 5:
+        return "File access denied";
+    case 100:
+        return "Read beyond end of file";
+    case 101:
+        return "Disk full";
+    case 106:
+        return "Invalid numeric input";
+    default:
+        return "I/O error " + std::to_string(code);
+    }
+}
+
+EFOpenError cannotOpen(std::string_view path) {
+    return EFOpenError("Cannot open file " + std::string(path));
+}
+EFCreateError cannotCreate(std::string_view path) {
+    return EFCreateError("Cannot create file " + std::string(path));
+}
+EWriteError streamWriteError() { return EWriteError("Stream write error"); }
+EReadError streamReadError() { return EReadError("Stream read error"); }
+EInvalidOperation memoCapacityExceeded() { return EInvalidOperation("Text exceeds memo capacity"); }
+EOutOfResources unableToInsertLine() { return EOutOfResources("Unable to insert a line"); }
+EListError listIndexOutOfBounds(long long index) {
+    return EListError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+} // namespace core

@@ -1,0 +1,52 @@
+#include "LibraryPaths.h"
+
+#include "Cp1251.h"
+
+namespace core::lib {
+
+std::string readPath(std::string_view base, std::string_view name) {
+    std::string path(base);
+    path += '\\';
+    path += name;
+    return path;
+}
+
+std::string descriptionPath(std::string_view base, std::string_view folder,
+                            std::string_view entryCp1251) {
+    std::string path = readPath(base, folder);
+    path += '\\';
+    path += cp1251::decodeToUtf8(entryCp1251);
+    path += kDescriptionSuffix;
+    return path;
+}
+
+std::string tagListPath(std::string_view base) { return readPath(base, kTagList); }
+std::string tagDescriptionPath(std::string_view base, std::string_view entry) {
+    return descriptionPath(base, kTagDescriptions, entry);
+}
+std::string baseCodePath(std::string_view base) { return readPath(base, kBaseCode); }
+std::string helpPath(std::string_view base) { return readPath(base, kHelp); }
+std::string tagSyntaxPath(std::string_view base) { return readPath(base, kTagSyntax); }
+std::string cssListPath(std::string_view base) { return readPath(base, kCssList); }
+std::string cssDescriptionPath(std::string_view base, std::string_view entry) {
+    return descriptionPath(base, kCssDescriptions, entry);
+}
+std::string propertiesPath(std::string_view base) { return readPath(base, kProperties); }
+std::string filtersPath(std::string_view base) { return readPath(base, kFilters); }
+std::string eventsPath(std::string_view base) { return readPath(base, kEvents); }
+std::string dhtmlDescriptionPath(std::string_view base, std::string_view entry) {
+    return descriptionPath(base, kDhtmlDescriptions, entry);
+}
+
+std::string tagListAppendPath(std::string_view base) {
+    return std::string(base) + "/" + std::string(kTagList);
+}
+std::string tagSyntaxAppendPath(std::string_view base) {
+    return std::string(base) + "/" + std::string(kTagSyntax);
+}
+std::string tagDescriptionWritePath(std::string_view base, std::string_view tagName) {
+    return std::string(base) + "/" + std::string(kTagDescriptionsForWriting) + "/" +
+           cp1251::decodeToUtf8(tagName) + std::string(kDescriptionSuffix);
+}
+
+} // namespace core::lib

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+// The entries of a list file: one per line, in file order, empty and repeated lines kept.
+// The entries are views into the file's own bytes, so a list of 100,000 entries costs one
+// buffer and one table of offsets.
+class LineList {
+public:
+    struct Span {
+        std::size_t offset;
+        std::size_t length;
+    };
+
+    LineList() = default;
+    // Splits the content at CR LF, lone CR and lone LF; a NUL byte ends the list.
+    static LineList parse(std::string content);
+
+    std::size_t size() const { return spans_.size(); }
+    bool empty() const { return spans_.empty(); }
+    std::string_view operator[](std::size_t i) const {
+        return std::string_view(bytes_).substr(spans_[i].offset, spans_[i].length);
+    }
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+    std::vector<Span> spans_;
+};
+
+} // namespace core
