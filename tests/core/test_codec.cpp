@@ -2,10 +2,73 @@
 
 #include <gtest/gtest.h>
 
-TEST(Cp1251, EveryByteRoundTrips) {
+#include <set>
+
+namespace cp = core::cp1251;
+
+TEST(Cp1251, EveryByteHasItsOwnCodePointAndComesBack) {
     std::string all;
-    for (int b = 0; b < 256; ++b)
+    std::set<char32_t> seen;
+    for (int b = 0; b < 256; ++b) {
         all += static_cast<char>(b);
-    EXPECT_EQ(core::cp1251::encode(core::cp1251::decode(all)), all);
-    EXPECT_EQ(core::cp1251::encodeFromUtf8(core::cp1251::decodeToUtf8(all)), all);
+        seen.insert(cp::toUnicode(static_cast<unsigned char>(b)));
+        EXPECT_EQ(cp::fromUnicode(cp::toUnicode(static_cast<unsigned char>(b))), b);
+    }
+    EXPECT_EQ(seen.size(), 256u);
+    EXPECT_EQ(cp::toUnicode(0x98), U'\u0098');
+    EXPECT_EQ(cp::encode(cp::decode(all)), all);
+    EXPECT_EQ(cp::encodeFromUtf8(cp::decodeToUtf8(all)), all);
+}
+
+TEST(Cp1251, KnownCharacters) {
+    struct Row {
+        unsigned char byte;
+        char32_t unicode;
+    };
+    for (Row r : {Row{0xC0, U'А'}, {0xFF, U'я'}, {0xA8, U'Ё'}, {0xB8, U'ё'}, {0x88, U'€'},
+                  {0xB9, U'№'}, {0x96, U'–'}, {0x97, U'—'}, {0xAB, U'«'}, {0xA0, U'\u00A0'},
+                  {0x1A, U'\x1A'}, {0xA5, U'Ґ'}, {0x8F, U'Џ'}})
+        EXPECT_EQ(cp::toUnicode(r.byte), r.unicode) << int(r.byte);
+}
+
+TEST(Cp1251, MissingCharactersBecomeNumericReferences) {
+    EXPECT_EQ(cp::encodeFromUtf8("a中b"), "a&#20013;b");
+    EXPECT_EQ(cp::encodeFromUtf8("😀"), "&#128512;");
+    EXPECT_EQ(cp::encode(u"\U0001F600x"), "&#128512;x");
+    EXPECT_EQ(cp::encodeFromUtf8("Тег"), "\xD2\xE5\xE3");
+    // A lone surrogate cannot be written either, but it is kept as a reference, not dropped.
+    EXPECT_EQ(cp::encode(std::u16string(1, char16_t(0xD800))), "&#55296;");
+}
+
+TEST(Cp1251, CaseOfEveryLetter) {
+    const std::u32string upper = U"ABCXYZАБВЭЮЯЁҐЄІЇЎЈЉЊЋЌЂЃЅЏ";
+    const std::u32string lower = U"abcxyzабвэюяёґєіїўјљњћќђѓѕџ";
+    ASSERT_EQ(upper.size(), lower.size());
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+        EXPECT_EQ(cp::toLower(upper[i]), lower[i]) << i;
+        EXPECT_EQ(cp::toUpper(lower[i]), upper[i]) << i;
+    }
+    for (char32_t same : {U'1', U'.', U'«', U'µ', U'№', U'中'}) {
+        EXPECT_EQ(cp::toLower(same), same);
+        EXPECT_EQ(cp::toUpper(same), same);
+    }
+    // The byte tables agree with the code-point ones for every byte.
+    for (int b = 0; b < 256; ++b) {
+        auto u = static_cast<unsigned char>(b);
+        EXPECT_EQ(cp::toUnicode(cp::toLower(u)), cp::toLower(cp::toUnicode(u)));
+        EXPECT_EQ(cp::toUnicode(cp::toUpper(u)), cp::toUpper(cp::toUnicode(u)));
+    }
+}
+
+TEST(Utf8, BrokenSequencesKeepTheirBytes) {
+    const std::string broken = "a\xFF\xC3(\xE2\x82";
+    std::u32string points = core::utf8::decode(broken);
+    ASSERT_EQ(points.size(), 6u);
+    EXPECT_EQ(points[1], char32_t(0xDCFF));
+    std::string back;
+    for (char32_t c : points)
+        core::utf8::append(back, c);
+    EXPECT_EQ(back, broken);
+    EXPECT_EQ(core::utf8::last("abЯ"), U'Я');
+    EXPECT_EQ(core::utf8::length("Тег.txt"), 7u);
 }
