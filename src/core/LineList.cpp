@@ -18,6 +18,8 @@ LineList LineList::parse(std::string content) {
         if (*stop == '\r' && stop + 1 < end && stop[1] == '\n')
             ++stop;
         p = stop + 1;
+        if (p < end && *p == '\0')
+            break;
     }
     return list;
 }

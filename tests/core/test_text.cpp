@@ -38,6 +38,8 @@ TEST(LineList, LineBreakTable) {
         {"", {}},
         {std::string("\0a", 2), {""}},
         {"\r", {""}},
+        {std::string("\n\0\0x", 4), {""}},
+        {std::string("a\r\n\0b", 5), {"a"}},
         {"x\x1Ay\r\nz", {"x\x1Ay", "z"}},
         {"\xEF\xBB\xBFhead\r\nbody", {"\xEF\xBB\xBFhead", "body"}},
         {"  a \r\na\r\na", {"  a ", "a", "a"}},
