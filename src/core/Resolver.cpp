@@ -1,7 +1,11 @@
-// Placeholder until the real resolver lands: separators only, no case matching.
 #include "Resolver.h"
 
-#include <algorithm>
+#include "Cp1251.h"
+
+#include <dirent.h>
+#include <optional>
+#include <sys/stat.h>
+#include <vector>
 
 namespace core::fs {
 
@@ -10,10 +14,121 @@ bool isRefusedInName(char32_t c) {
            c == '?' || c == '*';
 }
 
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::u32string folded(std::string_view name) {
+    std::u32string s = utf8::decode(name);
+    for (char32_t& c : s)
+        c = cp1251::toLower(c);
+    return s;
+}
+
+bool holdsRefused(std::string_view name) {
+    for (char32_t c : utf8::decode(name))
+        if (isRefusedInName(c))
+            return true;
+    return false;
+}
+
+// An empty folder stands for the current directory, so relative paths stay relative.
+std::string join(const std::string& folder, std::string_view name) {
+    std::string s = folder;
+    if (!s.empty() && s.back() != '/')
+        s += '/';
+    s += name;
+    return s;
+}
+
+// The entry of folder whose name equals name but for letter case; the smallest such name
+// when there are several, so the same path always finds the same file. "." and ".." are
+// left out: they only ever match themselves, through the exact lookup.
+std::optional<std::string> caseVariant(const std::string& folder, std::string_view name,
+                                       bool mustBeFolder) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return std::nullopt;
+    const std::u32string wanted = folded(name);
+    std::optional<std::string> best;
+    while (const dirent* e = ::readdir(dir)) {
+        std::string_view entry(e->d_name);
+        if (entry == "." || entry == ".." || (best && entry >= *best))
+            continue;
+        if (folded(entry) != wanted)
+            continue;
+        if (mustBeFolder) {
+            struct stat st;
+            if (::stat(join(folder, entry).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                continue;
+        }
+        best = std::string(entry);
+    }
+    ::closedir(dir);
+    return best;
+}
+
+} // namespace
+
 Resolved resolve(std::string_view path) {
-    std::string native(path);
-    std::replace(native.begin(), native.end(), '\\', '/');
-    return {Lookup::Found, native};
+    if (utf8::decode(path).size() > kMaxPathLength)
+        return {Lookup::TooLong, {}};
+    // No name can hold a NUL, and the system would cut the path there.
+    if (path.find('\0') != std::string_view::npos)
+        return {Lookup::Refused, {}};
+
+    std::vector<std::string_view> names;
+    for (std::size_t i = 0; i < path.size();) {
+        if (isSeparator(path[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < path.size() && !isSeparator(path[end]))
+            ++end;
+        names.push_back(path.substr(i, end - i));
+        i = end;
+    }
+    const bool absolute = !path.empty() && isSeparator(path.front());
+    // With a separator at its end the path names a folder: every name is a folder's.
+    const bool endsInFolder = !path.empty() && isSeparator(path.back());
+    if (names.empty())
+        return absolute ? Resolved{Lookup::Found, "/"} : Resolved{Lookup::MissingFolder, {}};
+    if (!endsInFolder && holdsRefused(names.back()))
+        return {Lookup::Refused, {}};
+
+    std::string folder = absolute ? "/" : "";
+    const std::size_t folders = endsInFolder ? names.size() : names.size() - 1;
+    for (std::size_t i = 0; i < folders; ++i) {
+        const std::string exact = join(folder, names[i]);
+        struct stat st;
+        if (::lstat(exact.c_str(), &st) == 0) {
+            // The name exists as written (a base directory may hold ':' legally): it wins,
+            // and it has to be a folder, or a link to one.
+            if (::stat(exact.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                return {Lookup::MissingFolder, {}};
+            folder = exact;
+            continue;
+        }
+        if (holdsRefused(names[i]))
+            return {Lookup::Refused, {}};
+        std::optional<std::string> variant = caseVariant(folder, names[i], true);
+        if (!variant)
+            return {Lookup::MissingFolder, {}};
+        folder = join(folder, *variant);
+    }
+    if (endsInFolder)
+        return {Lookup::Found, folder};
+
+    const std::string_view last = names.back();
+    std::string exact = join(folder, last);
+    struct stat st;
+    if (::lstat(exact.c_str(), &st) == 0)
+        return {Lookup::Found, exact};
+    if (std::optional<std::string> variant = caseVariant(folder, last, false))
+        return {Lookup::Found, join(folder, *variant)};
+    // A file saved here is created under the name as it was written.
+    return {Lookup::MissingFile, exact};
 }
 
 } // namespace core::fs
