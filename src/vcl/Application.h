@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Property.h"
+
+#include <core/Exceptions.h>
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace vcl {
+
+class TForm;
+
+// Shows the error box; replaceable so that tests record the texts instead.
+using ErrorBox = std::function<void(const std::string& caption, const std::string& text)>;
+// Installs box (an empty one restores the real message box) and returns the previous one.
+ErrorBox setErrorBox(ErrorBox box);
+
+// The error box for a failure's message: the full-stop rule, the application title as
+// caption, error icon, one OK button, modal for the whole program. Never throws.
+void showException(std::string_view message) noexcept;
+
+// The one way from an event to a handler: every failure is caught here and shown, so no
+// exception ever unwinds into Qt.
+template <class F>
+void dispatch(F&& handler) noexcept {
+    try {
+        handler();
+    } catch (const core::Exception& e) {
+        showException(e.message());
+    } catch (const std::bad_alloc&) {
+        showException("Out of memory");
+    } catch (const std::exception& e) {
+        showException(e.what());
+    } catch (...) {
+        showException("Unknown failure");
+    }
+}
+
+// The title taken from the real file name of the running executable.
+std::string processTitle();
+
+class TApplication : public QObject {
+    Q_OBJECT
+public:
+    // Needs a QApplication; sets the global Application.
+    TApplication();
+    ~TApplication() override; // destroys the forms, last created first, and empties their references
+
+    ReadOnlyProperty<TApplication, std::string> Title;
+    ReadOnlyProperty<TApplication, bool> Terminated;
+
+    void Initialize() {}
+
+    // Sets reference before the form is built, so that its own code already reaches it there;
+    // the first form created is the main form. OnCreate runs once everything carries its
+    // designed value. A failure is shown and creation goes on.
+    template <class T>
+    void CreateForm(T*& reference) {
+        static_assert(std::is_base_of_v<TForm, T>);
+        void* memory = ::operator new(sizeof(T));
+        reference = static_cast<T*>(memory);
+        T* form = nullptr;
+        dispatch([&] { form = new (memory) T(); });
+        if (!form) {
+            reference = nullptr;
+            ::operator delete(memory);
+            return;
+        }
+        adopt(form, [&reference] { reference = nullptr; });
+    }
+
+    // Shows the main form, then runs the event loop until Terminate.
+    void Run();
+    void Terminate();
+    TForm* MainForm() const { return mainForm_; }
+
+    template <class F>
+    void Dispatch(F&& handler) noexcept {
+        dispatch(std::forward<F>(handler));
+    }
+
+private:
+    void adopt(TForm* form, std::function<void()> resetReference);
+    std::string getTitle() const { return title_; }
+    bool getTerminated() const { return terminated_; }
+
+    struct Owned {
+        TForm* form;
+        std::function<void()> resetReference;
+    };
+    std::string title_;
+    bool terminated_ = false;
+    TForm* mainForm_ = nullptr;
+    std::vector<Owned> forms_;
+};
+
+extern TApplication* Application;
+
+} // namespace vcl

@@ -1,0 +1,146 @@
+#include "Controls.h"
+
+#include "Form.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QFrame>
+
+namespace vcl {
+
+namespace {
+
+// Re-docks a container's controls whenever the container changes size.
+class AlignFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            realign(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+void watchForAlign(QWidget* container) {
+    if (!container || container->property("vclAligns").toBool())
+        return;
+    container->setProperty("vclAligns", true);
+    container->installEventFilter(new AlignFilter(container));
+}
+
+} // namespace
+
+TControl::TControl(QWidget* self)
+    : Left(this, &TControl::getLeft, &TControl::setLeft),
+      Top(this, &TControl::getTop, &TControl::setTop),
+      Width(this, &TControl::getWidth, &TControl::setWidth),
+      Height(this, &TControl::getHeight, &TControl::setHeight),
+      Visible(this, &TControl::getVisible, &TControl::setVisible),
+      Enabled(this, &TControl::getEnabled, &TControl::setEnabled),
+      Align(this, &TControl::getAlign, &TControl::setAlign),
+      Cursor(this, &TControl::getCursor, &TControl::setCursor), self_(self) {}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    self_->setGeometry(left, top, width, height);
+    if (align_ != alNone)
+        realign(self_->parentWidget());
+}
+
+std::string TControl::Name() const { return self_->objectName().toStdString(); }
+
+int TControl::getLeft() const { return self_->x(); }
+void TControl::setLeft(int v) { SetBounds(v, getTop(), getWidth(), getHeight()); }
+int TControl::getTop() const { return self_->y(); }
+void TControl::setTop(int v) { SetBounds(getLeft(), v, getWidth(), getHeight()); }
+int TControl::getWidth() const { return self_->width(); }
+void TControl::setWidth(int v) { SetBounds(getLeft(), getTop(), v, getHeight()); }
+int TControl::getHeight() const { return self_->height(); }
+void TControl::setHeight(int v) { SetBounds(getLeft(), getTop(), getWidth(), v); }
+// A control counts as visible when it is meant to be, whether or not its window is shown.
+bool TControl::getVisible() const { return !self_->isHidden(); }
+void TControl::setVisible(bool v) { self_->setVisible(v); }
+bool TControl::getEnabled() const { return self_->isEnabled(); }
+void TControl::setEnabled(bool v) { self_->setEnabled(v); }
+
+void TControl::setAlign(TAlign a) {
+    align_ = a;
+    watchForAlign(self_->parentWidget());
+    realign(self_->parentWidget());
+}
+
+void TControl::setCursor(TCursor c) {
+    cursor_ = c;
+    switch (c) {
+    case crDefault:
+        self_->unsetCursor();
+        break;
+    case crHandPoint:
+        self_->setCursor(Qt::PointingHandCursor);
+        break;
+    case crHelp:
+        self_->setCursor(Qt::WhatsThisCursor);
+        break;
+    }
+}
+
+QWidget* containerOf(QWidget* parent) {
+    if (auto* form = qobject_cast<TForm*>(parent))
+        return form->ClientArea();
+    return parent;
+}
+
+void realign(QWidget* container) {
+    if (!container)
+        return;
+    QRect free = container->rect();
+    if (auto* frame = qobject_cast<QFrame*>(container))
+        free = frame->contentsRect();
+    const QObjectList& children = container->children();
+    auto each = [&](TAlign wanted, auto place) {
+        for (QObject* child : children) {
+            auto* control = dynamic_cast<TControl*>(child);
+            if (control && control->Align == wanted)
+                place(control->widget());
+        }
+    };
+    each(alTop, [&](QWidget* w) {
+        w->setGeometry(free.left(), free.top(), free.width(), w->height());
+        free.setTop(free.top() + w->height());
+    });
+    each(alBottom, [&](QWidget* w) {
+        w->setGeometry(free.left(), free.bottom() + 1 - w->height(), free.width(), w->height());
+        free.setBottom(free.bottom() - w->height());
+    });
+    each(alLeft, [&](QWidget* w) {
+        w->setGeometry(free.left(), free.top(), w->width(), std::max(0, free.height()));
+        free.setLeft(free.left() + w->width());
+    });
+    each(alRight, [&](QWidget* w) {
+        w->setGeometry(free.right() + 1 - w->width(), free.top(), w->width(),
+                       std::max(0, free.height()));
+        free.setRight(free.right() - w->width());
+    });
+    each(alClient, [&](QWidget* w) {
+        w->setGeometry(free.left(), free.top(), std::max(0, free.width()),
+                       std::max(0, free.height()));
+    });
+}
+
+QString displayCaption(const std::string& caption) {
+    QString in = QString::fromStdString(caption);
+    QString out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] == u'&') {
+            if (i + 1 < in.size() && in[i + 1] == u'&') {
+                out += u'&';
+                ++i;
+            }
+            continue;
+        }
+        out += in[i];
+    }
+    return out;
+}
+
+} // namespace vcl

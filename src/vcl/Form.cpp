@@ -1,0 +1,194 @@
+#include "Form.h"
+
+#include "Application.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFont>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace vcl {
+
+namespace {
+
+// The designer's frame metrics: where only the outer size is given, the client area is
+// 8 x 27 pixels smaller (19 more under a menu bar); a fixed frame is one pixel thinner.
+constexpr int kSizeableFrameWidth = 8;
+constexpr int kSizeableFrameHeight = 27;
+constexpr int kSingleFrameWidth = 6;
+constexpr int kSingleFrameHeight = 25;
+constexpr int kMenuBarHeight = 19;
+
+class ClientWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+};
+
+} // namespace
+
+TForm::TForm(const char* name)
+    : QWidget(nullptr, Qt::Window), Caption(this, &TForm::getCaption, &TForm::setCaption),
+      Left(this, &TForm::getLeft, &TForm::setLeft), Top(this, &TForm::getTop, &TForm::setTop),
+      Width(this, &TForm::getWidth, &TForm::setWidth),
+      Height(this, &TForm::getHeight, &TForm::setHeight),
+      ClientWidth(this, &TForm::getClientWidth, &TForm::setClientWidth),
+      ClientHeight(this, &TForm::getClientHeight, &TForm::setClientHeight),
+      BorderStyle(this, &TForm::getBorderStyle, &TForm::setBorderStyle),
+      Position(this, &TForm::getPosition, &TForm::setPosition),
+      ModalResult(this, &TForm::getModalResult, &TForm::setModalResult),
+      Visible(this, &TForm::getVisible), client_(new ClientWidget(this)) {
+    setObjectName(QString::fromLatin1(name));
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    // "MS Sans Serif", height -11: 11 pixels, 8 points at 96 dpi.
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    setWindowTitle(QString::fromLatin1(name));
+}
+
+TForm::~TForm() = default;
+
+std::string TForm::getCaption() const { return windowTitle().toStdString(); }
+void TForm::setCaption(std::string v) { setWindowTitle(QString::fromStdString(v)); }
+
+int TForm::getLeft() const { return pos().x(); }
+void TForm::setLeft(int v) { move(v, pos().y()); }
+int TForm::getTop() const { return pos().y(); }
+void TForm::setTop(int v) { move(pos().x(), v); }
+
+int TForm::frameWidth() const {
+    return borderStyle_ == bsNone ? 0
+           : borderStyle_ == bsSingle ? kSingleFrameWidth
+                                      : kSizeableFrameWidth;
+}
+int TForm::frameHeight() const {
+    int h = borderStyle_ == bsNone ? 0
+            : borderStyle_ == bsSingle ? kSingleFrameHeight
+                                       : kSizeableFrameHeight;
+    return h + (menuBar_ ? kMenuBarHeight : 0);
+}
+int TForm::menuHeight() const { return menuBar_ ? menuBar_->sizeHint().height() : 0; }
+
+int TForm::getWidth() const { return getClientWidth() + frameWidth(); }
+void TForm::setWidth(int v) { resizeClient(v - frameWidth(), getClientHeight()); }
+int TForm::getHeight() const { return getClientHeight() + frameHeight(); }
+void TForm::setHeight(int v) { resizeClient(getClientWidth(), v - frameHeight()); }
+int TForm::getClientWidth() const { return client_->width(); }
+void TForm::setClientWidth(int v) { resizeClient(v, getClientHeight()); }
+int TForm::getClientHeight() const { return client_->height(); }
+void TForm::setClientHeight(int v) { resizeClient(getClientWidth(), v); }
+
+void TForm::resizeClient(int width, int height) {
+    width = std::max(0, width);
+    height = std::max(0, height);
+    QSize size(width, height + menuHeight());
+    if (borderStyle_ == bsSingle)
+        setFixedSize(size);
+    else
+        resize(size);
+    layoutChildren();
+}
+
+void TForm::setBorderStyle(TFormBorderStyle v) {
+    int w = getClientWidth();
+    int h = getClientHeight();
+    borderStyle_ = v;
+    Qt::WindowFlags flags = Qt::Window;
+    if (v == bsNone)
+        flags |= Qt::FramelessWindowHint;
+    setWindowFlags(flags);
+    if (v != bsSingle) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    resizeClient(w, h);
+}
+
+void TForm::setMenuBar(QMenuBar* bar) {
+    int w = getClientWidth();
+    int h = getClientHeight();
+    menuBar_ = bar;
+    menuBar_->setParent(this);
+    menuBar_->show();
+    resizeClient(w, h);
+}
+
+void TForm::layoutChildren() {
+    int top = menuHeight();
+    if (menuBar_)
+        menuBar_->setGeometry(0, 0, width(), top);
+    client_->setGeometry(0, top, width(), std::max(0, height() - top));
+}
+
+void TForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void TForm::DoCreate() {
+    dispatch([this] {
+        if (OnCreate)
+            OnCreate(this);
+    });
+}
+
+void TForm::Show() {
+    if (isHidden()) {
+        // OnShow runs before the window is on the screen; a failure there is shown and the
+        // window still comes up.
+        dispatch([this] {
+            if (OnShow)
+                OnShow(this);
+        });
+        if (Application && Application->Terminated)
+            return;
+        if (position_ == poDesktopCenter && !shownBefore_) {
+            if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                QRect desk = screen->geometry();
+                move(desk.center() - QPoint(width() / 2, height() / 2));
+            }
+        }
+        shownBefore_ = true;
+        QWidget::show();
+    }
+    raise();
+    activateWindow();
+}
+
+int TForm::ShowModal() {
+    modalResult_ = mrNone;
+    setWindowModality(Qt::ApplicationModal);
+    Show();
+    if (modalResult_ == mrNone && isVisible() && !(Application && Application->Terminated)) {
+        QEventLoop loop;
+        modalLoop_ = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        modalLoop_ = nullptr;
+    }
+    QWidget::hide();
+    setWindowModality(Qt::NonModal);
+    return modalResult_;
+}
+
+void TForm::setModalResult(int v) {
+    modalResult_ = v;
+    if (v != mrNone && modalLoop_)
+        modalLoop_->quit();
+}
+
+void TForm::Close() { QWidget::close(); }
+void TForm::Hide() { QWidget::hide(); }
+
+void TForm::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+        return;
+    }
+    if (modalLoop_ && modalResult_ == mrNone)
+        setModalResult(mrCancel);
+}
+
+} // namespace vcl

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Controls.h"
+
+#include <QLabel>
+
+namespace vcl {
+
+// A text that sizes itself to its caption; "&" marks an accelerator, "&&" shows one "&".
+class TLabel : public QLabel, public TControl {
+    Q_OBJECT
+public:
+    TLabel(QWidget* parent, const char* name);
+
+    // The caption exactly as set, accelerator marks included (UTF-8).
+    Property<TLabel, std::string> Caption;
+    Property<TLabel, bool> AutoSize;
+
+private:
+    std::string getCaption() const { return caption_; }
+    void setCaption(std::string v);
+    bool getAutoSize() const { return autoSize_; }
+    void setAutoSize(bool v);
+    void fit();
+
+    std::string caption_;
+    bool autoSize_ = true;
+};
+
+} // namespace vcl

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Controls.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+namespace vcl {
+
+// Ticks every Interval milliseconds while Enabled and OnTimer is set; it starts counting as
+// soon as it is built, as the designer's timers do. Ticks reach OnTimer through dispatch.
+class TTimer : public QObject {
+    Q_OBJECT
+public:
+    TTimer(QObject* owner, const char* name);
+
+    Property<TTimer, int> Interval; // as designed; the seam may shorten the real one
+    Property<TTimer, bool> Enabled;
+    // Assigning it (re)starts the count, like the designer's timer when its handler is set.
+    Property<TTimer, TNotifyEvent> OnTimer;
+
+    // Test seam: maps each designed interval to the one really used (empty: unchanged).
+    using IntervalSeam = std::function<int(const TTimer& timer, int designed)>;
+    static IntervalSeam setIntervalSeam(IntervalSeam seam);
+
+    int effectiveInterval() const;
+
+private:
+    int getInterval() const { return interval_; }
+    void setInterval(int v);
+    bool getEnabled() const { return enabled_; }
+    void setEnabled(bool v);
+    TNotifyEvent getOnTimer() const { return onTimer_; }
+    void setOnTimer(TNotifyEvent v);
+    void restart();
+
+    QTimer timer_;
+    int interval_ = 1000;
+    bool enabled_ = true;
+    TNotifyEvent onTimer_;
+};
+
+} // namespace vcl
