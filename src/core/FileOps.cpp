@@ -369,28 +369,28 @@ struct ErrnoCode {
     int windowsCode;
 };
 constexpr ErrnoCode kErrnoCodes[] = {
-    {ENOENT, 2},        // ERROR_FILE_NOT_FOUND
-    {ENOTDIR, 3},       // ERROR_PATH_NOT_FOUND
-    {ENAMETOOLONG, 3},  // ERROR_PATH_NOT_FOUND
-    {ELOOP, 3},         // ERROR_PATH_NOT_FOUND: the links go round
-    {EMFILE, 4},        // ERROR_TOO_MANY_OPEN_FILES
-    {ENFILE, 4},        // ERROR_TOO_MANY_OPEN_FILES
-    {EACCES, 5},        // ERROR_ACCESS_DENIED
-    {EPERM, 5},         // ERROR_ACCESS_DENIED
-    {EISDIR, 5},        // ERROR_ACCESS_DENIED: the path names a folder
-    {EROFS, 5},         // ERROR_ACCESS_DENIED: read-only file system
-    {EBADF, 6},         // ERROR_INVALID_HANDLE
-    {ENOMEM, 8},        // ERROR_NOT_ENOUGH_MEMORY
-    {EAGAIN, 32},       // ERROR_SHARING_VIOLATION
-    {ETXTBSY, 32},      // ERROR_SHARING_VIOLATION
-    {EBUSY, 32},        // ERROR_SHARING_VIOLATION
-    {EEXIST, 80},       // ERROR_FILE_EXISTS
-    {EINVAL, 87},       // ERROR_INVALID_PARAMETER
-    {EPIPE, 109},       // ERROR_BROKEN_PIPE
-    {ENOSPC, 112},      // ERROR_DISK_FULL
-    {EDQUOT, 112},      // ERROR_DISK_FULL
-    {EFBIG, 112},       // ERROR_DISK_FULL: past the largest file allowed
-    {EIO, 1117},        // ERROR_IO_DEVICE
+    {ENOENT, 2},       // ERROR_FILE_NOT_FOUND
+    {ENOTDIR, 3},      // ERROR_PATH_NOT_FOUND
+    {ENAMETOOLONG, 3}, // ERROR_PATH_NOT_FOUND
+    {ELOOP, 3},        // ERROR_PATH_NOT_FOUND: the links go round
+    {EMFILE, 4},       // ERROR_TOO_MANY_OPEN_FILES
+    {ENFILE, 4},       // ERROR_TOO_MANY_OPEN_FILES
+    {EACCES, 5},       // ERROR_ACCESS_DENIED
+    {EPERM, 5},        // ERROR_ACCESS_DENIED
+    {EISDIR, 5},       // ERROR_ACCESS_DENIED: the path names a folder
+    {EROFS, 5},        // ERROR_ACCESS_DENIED: read-only file system
+    {EBADF, 6},        // ERROR_INVALID_HANDLE
+    {ENOMEM, 8},       // ERROR_NOT_ENOUGH_MEMORY
+    {EAGAIN, 32},      // ERROR_SHARING_VIOLATION
+    {ETXTBSY, 32},     // ERROR_SHARING_VIOLATION
+    {EBUSY, 32},       // ERROR_SHARING_VIOLATION
+    {EEXIST, 80},      // ERROR_FILE_EXISTS
+    {EINVAL, 87},      // ERROR_INVALID_PARAMETER
+    {EPIPE, 109},      // ERROR_BROKEN_PIPE
+    {ENOSPC, 112},     // ERROR_DISK_FULL
+    {EDQUOT, 112},     // ERROR_DISK_FULL
+    {EFBIG, 112},      // ERROR_DISK_FULL: past the largest file allowed
+    {EIO, 1117},       // ERROR_IO_DEVICE
 };
 constexpr int kOtherErrno = 31;       // ERROR_GEN_FAILURE, for every errno not above
 constexpr int kInvalidName = 123;     // ERROR_INVALID_NAME

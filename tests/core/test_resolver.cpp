@@ -2,11 +2,10 @@
 #include "core/LibraryPaths.h"
 #include "core/Resolver.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 using core::fs::Lookup;
@@ -145,8 +144,7 @@ TEST_F(Resolver, RefusesNamesWindowsRefuses) {
     // Even a file that exists under such a name is not found: the last name is always checked.
     make("Data/a:b.txt");
     EXPECT_EQ(resolve(base + "\\Data\\a:b.txt").status, Lookup::Refused);
-    EXPECT_EQ(resolve(base + "\\Data\\a" + std::string(1, '\0') + ".txt").status,
-              Lookup::Refused);
+    EXPECT_EQ(resolve(base + "\\Data\\a" + std::string(1, '\0') + ".txt").status, Lookup::Refused);
     EXPECT_FALSE(core::fs::isRefusedInName(U' '));
     EXPECT_FALSE(core::fs::isRefusedInName(U'ё'));
 }
