@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,13 +13,15 @@ namespace core {
 // buffer and one table of offsets.
 class LineList {
 public:
+    // 32-bit offsets halve the table; a list file of 4 GiB or more is refused.
     struct Span {
-        std::size_t offset;
-        std::size_t length;
+        std::uint32_t offset;
+        std::uint32_t length;
     };
 
     LineList() = default;
-    // Splits the content at CR LF, lone CR and lone LF; a NUL byte ends the list.
+    // Splits the content at CR LF, lone CR and lone LF; a NUL byte ends the list. Content of
+    // 4 GiB or more fails with EOutOfResources "Unable to insert a line".
     static LineList parse(std::string content);
 
     std::size_t size() const { return spans_.size(); }

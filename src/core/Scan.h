@@ -1,25 +1,36 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace core::detail {
 
-// Word-at-a-time test for a zero byte, the classic bit trick.
-inline std::uint64_t zeroBytes(std::uint64_t x) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    return (x - ones) & ~x & highs;
+static_assert(std::endian::native == std::endian::little, "the word scans read bytes low first");
+
+inline constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+inline constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+// The classic bit trick: the high bit of each zero byte of x. Only the lowest marked byte is
+// sure to be zero (a borrow can mark the byte above it), which is all the scans need.
+inline std::uint64_t zeroBytes(std::uint64_t x) { return (x - kOnes) & ~x & kHighs; }
+
+inline std::uint64_t load8(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+
+// Marks bytes that end a line: CR, LF and NUL.
+inline std::uint64_t breakBytes(std::uint64_t x) {
+    return zeroBytes(x) | zeroBytes(x ^ (kOnes * '\r')) | zeroBytes(x ^ (kOnes * '\n'));
 }
 
 // The first CR, LF or NUL at or after p, or end.
 inline const char* findBreak(const char* p, const char* end) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
     while (end - p >= 8) {
-        std::uint64_t x;
-        std::memcpy(&x, p, 8);
-        if (zeroBytes(x) | zeroBytes(x ^ (ones * '\r')) | zeroBytes(x ^ (ones * '\n')))
-            break;
+        if (std::uint64_t m = breakBytes(load8(p)))
+            return p + (std::countr_zero(m) >> 3);
         p += 8;
     }
     while (p < end && *p != '\r' && *p != '\n' && *p != '\0')

@@ -3,6 +3,8 @@
 #include "Cp1251.h"
 #include "Scan.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace core::text {
@@ -30,6 +32,30 @@ void forEachRun(std::string_view bytes, Plain&& plain, Break&& lineBreak) {
     }
 }
 
+// How many bytes a mask marks with their high bit (a popcount without the instruction,
+// which a portable build cannot assume).
+std::size_t markedBytes(std::uint64_t mask) {
+    return static_cast<std::size_t>(((mask >> 7) * detail::kOnes) >> 56);
+}
+
+// How large the UTF-8 of the normalised text can grow: the bound is tight enough that a
+// 20 MB document does not make the allocator map (and fault in) three times its size.
+std::size_t utf8Bound(std::string_view bytes) {
+    std::size_t extra = 8;
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t x = detail::load8(p);
+        // Two more bytes for a character outside ASCII, one more for a break (over-counting
+        // is harmless).
+        extra += 2 * markedBytes(x & detail::kHighs) +
+                 markedBytes(detail::zeroBytes(x ^ (detail::kOnes * '\r')) |
+                             detail::zeroBytes(x ^ (detail::kOnes * '\n')));
+    }
+    extra += 2 * static_cast<std::size_t>(end - p);
+    return bytes.size() + extra;
+}
+
 } // namespace
 
 std::string normalise(std::string_view bytes) {
@@ -43,24 +69,41 @@ std::string normalise(std::string_view bytes) {
 std::string normaliseToUtf8(std::string_view bytes) {
     bytes = beforeNul(bytes);
     // A line break grows from one byte to two at most, a character to three bytes at most;
-    // the fourth spare byte lets every character be stored with one 32-bit write.
-    std::string out(bytes.size() * 3 + 1, '\0');
+    // eight spare bytes let plain text move eight bytes at a time and every other character
+    // be stored with one 32-bit write.
+    std::string out(utf8Bound(bytes), '\0');
     char* o = out.data();
-    forEachRun(
-        bytes,
-        [&](std::string_view run) {
-            std::size_t ascii = 0;
-            while (ascii < run.size() && static_cast<unsigned char>(run[ascii]) < 0x80)
-                ++ascii;
-            std::memcpy(o, run.data(), ascii);
-            o += ascii;
-            if (ascii < run.size())
-                o += cp1251::decodeToUtf8(run.substr(ascii), o);
-        },
-        [&] {
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    while (p < end) {
+        if (end - p >= 8) {
+            std::uint64_t x = detail::load8(p);
+            std::uint64_t special = (x & detail::kHighs) | detail::zeroBytes(x ^ (detail::kOnes * '\r')) |
+                                    detail::zeroBytes(x ^ (detail::kOnes * '\n'));
+            std::memcpy(o, p, 8);
+            if (!special) {
+                o += 8;
+                p += 8;
+                continue;
+            }
+            std::size_t plain = static_cast<std::size_t>(std::countr_zero(special) >> 3);
+            o += plain;
+            p += plain;
+        }
+        unsigned char b = static_cast<unsigned char>(*p);
+        if (b == '\r' || b == '\n') {
             std::memcpy(o, "\r\n", 2);
             o += 2;
-        });
+            p += (b == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+        } else {
+            // A run of letters outside ASCII (a Russian word) goes through the table at once.
+            const char* q = p + 1;
+            while (q < end && static_cast<unsigned char>(*q) >= 0x80)
+                ++q;
+            o += cp1251::decodeToUtf8(std::string_view(p, static_cast<std::size_t>(q - p)), o);
+            p = q;
+        }
+    }
     out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+// A console reporter that also remembers each benchmark's time, so a program can print how
+// its measured operation compares with a floor measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    double time(const std::string& name) const {
+        auto it = times_.find(name);
+        return it == times_.end() ? 0 : it->second;
+    }
+
+    // "ratio NAME / FLOOR = R (target at most T)"; a target of 0 states none. Returns R.
+    double printRatio(const std::string& name, const std::string& floor, double target = 0) const {
+        double measured = time(name), base = time(floor);
+        double ratio = base > 0 ? measured / base : 0;
+        if (target > 0)
+            std::printf("ratio %s / %s = %.2f (target at most %.2f)%s\n", name.c_str(),
+                        floor.c_str(), ratio, target, ratio <= target ? "" : "  MISSED");
+        else
+            std::printf("ratio %s / %s = %.2f\n", name.c_str(), floor.c_str(), ratio);
+        return ratio;
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+// Runs every registered benchmark with the reporter; the caller prints its ratios after.
+inline int runAll(int argc, char** argv, RatioReporter& reporter) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace bench
