@@ -12,7 +12,7 @@ namespace core::fs {
 // The whole file, read in one request into one piece of memory, under a shared lock.
 // EFOpenError "Cannot open file %s" when it cannot be opened (missing, a folder, a refused
 // name, denied, locked for writing by another instance, too long a path); EReadError when
-// reading fails after the open.
+// reading fails after the open; EOutOfMemory when the content does not fit in memory.
 std::string readWholeFile(std::string_view path);
 
 // Saves bytes as the file's whole content, so that the old file survives whole whatever
@@ -28,6 +28,7 @@ bool isReadOnly(const std::string& nativePath);
 // Appending lines to an existing file: open, write lines, close, each checked. Every failure
 // is an EInOutError with a Windows error code, thrown after the file was released. When a
 // write or the close fails, the file is cut back to the length it had when it was opened.
+// A write or close without an open file fails with code 103.
 class AppendFile {
 public:
     static constexpr std::size_t kBufferSize = 128;
