@@ -1,0 +1,176 @@
+#include "Unit1.h"
+
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
+
+#include <core/LibraryPaths.h>
+
+TForm1* Form1 = nullptr;
+
+using namespace vcl;
+
+TForm1::TForm1() : TForm("Form1") {
+    Caption = "Тегоплёт v1.5";
+    Left = 9;
+    Top = 72;
+    createMenu();
+    ClientWidth = 1014;
+    ClientHeight = 591;
+
+    // Stacked bottom to top in the order they are made.
+    createTagPane();
+    createToolBar();
+
+    DirectoryListBox1 = new TDirectoryListBox(this, "DirectoryListBox1");
+    DirectoryListBox1->SetBounds(856, 0, 137, 25);
+    DirectoryListBox1->ItemHeight = 16;
+
+    Memo2 = new TMemo(this, "Memo2");
+    Memo2->SetBounds(0, 29, 1014, 388);
+    Memo2->ScrollBars = ssBoth;
+    Memo2->Align = alClient;
+
+    OpenDialog1 = new TOpenDialog(this, "OpenDialog1");
+    OpenDialog1->Filter = "*.htm|*.htm";
+    SaveDialog1 = new TSaveDialog(this, "SaveDialog1");
+    SaveDialog1->Filter = "*.htm|*.htm";
+
+    setTabOrder(Memo1, ListBox1);
+    setTabOrder(ListBox1, DirectoryListBox1);
+    setTabOrder(DirectoryListBox1, Memo2);
+    // The first control of the tab order has the focus when the window is first activated.
+    Memo1->setFocus();
+
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnShow = [this](TObject* s) { FormShow(s); };
+}
+
+void TForm1::createTagPane() {
+    Panel1 = new TPanel(this, "Panel1");
+    Panel1->SetBounds(0, 417, 1014, 174);
+    Panel1->BevelOuter = bvRaised;
+    Panel1->Caption = "";
+    Panel1->Align = alBottom;
+
+    Label1 = new TLabel(Panel1, "Label1");
+    Label1->SetBounds(424, 72, 0, 13);
+    Label1->Caption = "Label1";
+
+    Memo1 = new TMemo(Panel1, "Memo1");
+    Memo1->SetBounds(272, 0, 721, 177);
+    Memo1->ScrollBars = ssBoth;
+    Memo1->Lines->Text = "\r\n";
+
+    ListBox1 = new TListBox(Panel1, "ListBox1");
+    ListBox1->SetBounds(0, 0, 273, 169);
+    ListBox1->OnClick = [this](TObject* s) { ListBox1Click(s); };
+}
+
+void TForm1::createToolBar() {
+    ToolBar1 = new TToolBar(this, "ToolBar1");
+    ToolBar1->SetBounds(0, 0, 1014, 29);
+    ToolBar1->ButtonWidth = 105;
+    ToolBar1->ButtonHeight = 21;
+    ToolBar1->Align = alTop;
+
+    auto button = [this](const char* name, const char* caption, TCursor cursor) {
+        auto* b = new TToolButton(ToolBar1, name);
+        b->Caption = caption;
+        b->Cursor = cursor;
+        return b;
+    };
+    auto separator = [this](const char* name, int width) {
+        auto* b = new TToolButton(ToolBar1, name);
+        b->Style = tbsSeparator;
+        b->SeparatorWidth = width;
+        return b;
+    };
+    ToolButton1 = button("ToolButton1", "Открыть", crHandPoint);
+    ToolButton1->OnClick = [this](TObject* s) { ToolButton1Click(s); };
+    ToolButton2 = button("ToolButton2", "Сохранить", crHandPoint);
+    ToolButton2->OnClick = [this](TObject* s) { ToolButton2Click(s); };
+    ToolButton4 = button("ToolButton4", "Помощь", crHelp);
+    ToolButton4->OnClick = [this](TObject* s) { ToolButton4Click(s); };
+    ToolButton3 = separator("ToolButton3", 6);
+    ToolButton8 = button("ToolButton8", "Выделить всё", crDefault);
+    ToolButton8->OnClick = [this](TObject* s) { ToolButton8Click(s); };
+    ToolButton13 = separator("ToolButton13", 8);
+    ToolButton5 = button("ToolButton5", "CSS", crDefault);
+    ToolButton5->OnClick = [this](TObject* s) { ToolButton5Click(s); };
+    ToolButton10 = button("ToolButton10", "Dhtml", crDefault);
+    ToolButton10->OnClick = [this](TObject* s) { ToolButton10Click(s); };
+    ToolButton11 = button("ToolButton11", "Об.Мод.IE", crDefault);
+    ToolButton11->Enabled = false;
+    ToolButton12 = button("ToolButton12", "Примеры скриптов", crDefault);
+    ToolButton12->Enabled = false;
+}
+
+void TForm1::createMenu() {
+    MainMenu1 = new TMainMenu(this, "MainMenu1");
+    auto item = [](auto* parent, const char* name, const char* caption) {
+        auto* i = new TMenuItem(parent, name);
+        i->Caption = caption;
+        return i;
+    };
+    N1 = item(MainMenu1, "N1", "Искать в базе данных");
+    N2 = item(N1, "N2", "Тегов");
+    CSS1 = item(N1, "CSS1", "CSS");
+    Dhtml1 = item(N1, "Dhtml1", "Dhtml");
+    J1 = item(N1, "J1", "Об.Мод.IE");
+    N3 = item(MainMenu1, "N3", "Добавить информацию о об теги ,которого тут нет");
+    N3->OnClick = [this](TObject* s) { N3Click(s); };
+    N4 = item(MainMenu1, "N4", "?");
+    N5 = item(N4, "N5", "Об авторе");
+    N6 = item(N4, "N6", "О будущем программы");
+    N7 = item(MainMenu1, "N7", "Добавить тег в код");
+    N7->OnClick = [this](TObject* s) { N7Click(s); };
+    N8 = item(MainMenu1, "N8", "Вставить основной код");
+    N8->OnClick = [this](TObject* s) { N8Click(s); };
+}
+
+void TForm1::FormCreate(TObject*) {
+    // The base directory is fixed here, once, from the folder the program was started in.
+    Label1->Caption = DirectoryListBox1->Directory;
+    std::string base = Label1->Caption;
+    ListBox1->Items->LoadFromFile(core::lib::tagListPath(base));
+}
+
+void TForm1::FormShow(TObject*) {
+    if (Logo)
+        Logo->ShowModal();
+}
+
+void TForm1::ListBox1Click(TObject*) {
+    Memo1->Lines->Clear();
+    int index = ListBox1->ItemIndex;
+    std::string entry = ListBox1->Items->Strings[index];
+    std::string base = Label1->Caption;
+    Memo1->Lines->LoadFromFile(core::lib::tagDescriptionPath(base, entry));
+}
+
+void TForm1::ToolButton1Click(TObject*) {
+    if (OpenDialog1->Execute())
+        Memo2->Lines->LoadFromFile(OpenDialog1->FileName.get());
+}
+
+void TForm1::ToolButton2Click(TObject*) {
+    if (SaveDialog1->Execute())
+        Memo2->Lines->SaveToFile(SaveDialog1->FileName.get());
+}
+
+void TForm1::ToolButton8Click(TObject*) { Memo2->SelectAll(); }
+
+void TForm1::ToolButton4Click(TObject*) { Form4->Show(); }
+void TForm1::ToolButton5Click(TObject*) { Form2->Show(); }
+void TForm1::ToolButton10Click(TObject*) { Form3->Show(); }
+void TForm1::N7Click(TObject*) { Form5->Show(); }
+void TForm1::N3Click(TObject*) { Form6->Show(); }
+
+void TForm1::N8Click(TObject*) {
+    std::string base = Label1->Caption;
+    Memo2->Lines->LoadFromFile(core::lib::baseCodePath(base));
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Controls.h"
+
+#include <QPushButton>
+
+namespace vcl {
+
+// A push button that is never the default or the cancel button: Enter and Esc leave it alone.
+class TButton : public QPushButton, public TControl {
+    Q_OBJECT
+public:
+    TButton(QWidget* parent, const char* name);
+
+    Property<TButton, std::string> Caption;
+    TNotifyEvent OnClick;
+
+private:
+    std::string getCaption() const { return caption_; }
+    void setCaption(std::string v);
+
+    std::string caption_;
+};
+
+} // namespace vcl

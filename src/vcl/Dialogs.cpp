@@ -1,0 +1,93 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <unistd.h>
+
+namespace vcl {
+
+namespace {
+
+TFileDialog::Seam& dialogSeam() {
+    static TFileDialog::Seam seam;
+    return seam;
+}
+
+} // namespace
+
+std::string caseInsensitivePattern(const std::string& pattern) {
+    QString in = QString::fromStdString(pattern);
+    QString out;
+    for (QChar c : in) {
+        QChar lower = c.toLower();
+        QChar upper = c.toUpper();
+        if (lower != upper)
+            out += QStringLiteral("[") + lower + upper + QStringLiteral("]");
+        else
+            out += c;
+    }
+    return out.toStdString();
+}
+
+TFileDialog::TFileDialog(QObject* owner, const char* name, Kind kind)
+    : QObject(owner), Filter(this, &TFileDialog::getFilter, &TFileDialog::setFilter),
+      FileName(this, &TFileDialog::getFileName, &TFileDialog::setFileName), kind_(kind) {
+    setObjectName(QString::fromLatin1(name));
+}
+
+TFileDialog::Seam TFileDialog::setSeam(Seam seam) {
+    Seam previous = std::move(dialogSeam());
+    dialogSeam() = std::move(seam);
+    return previous;
+}
+
+bool TFileDialog::Execute() {
+    std::optional<std::string> chosen = dialogSeam() ? dialogSeam()(*this) : runQtDialog();
+    if (!chosen)
+        return false;
+    fileName_ = *chosen;
+    QString folder = QFileInfo(QString::fromStdString(fileName_)).absolutePath();
+    // A folder that cannot be entered leaves the current directory where it was.
+    (void)::chdir(QFile::encodeName(folder).constData());
+    return true;
+}
+
+std::optional<std::string> TFileDialog::runQtDialog() const {
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setAcceptMode(kind_ == Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    // The name is taken as typed, whether or not the file exists.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setSizeGripEnabled(true);
+
+    QStringList filters;
+    QStringList parts = QString::fromStdString(filter_).split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(u';', Qt::SkipEmptyParts))
+            patterns << QString::fromStdString(caseInsensitivePattern(p.trimmed().toStdString()));
+        filters << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + QStringLiteral(")");
+    }
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.first());
+    }
+    if (!fileName_.empty())
+        dialog.selectFile(QString::fromStdString(fileName_));
+
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(QFileInfo(files.first()).absoluteFilePath()).toStdString();
+}
+
+} // namespace vcl

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Controls.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vcl {
+
+// The open and save dialogs. Each remembers the full path last confirmed in it and offers it
+// the next time; a cancel leaves it as it was. Confirming a file makes its folder the
+// process's current directory. No title, no default extension, no question before a file is
+// replaced, no check that it exists.
+class TFileDialog : public QObject {
+    Q_OBJECT
+public:
+    enum Kind { Open, Save };
+
+    TFileDialog(QObject* owner, const char* name, Kind kind);
+
+    // "description|pattern|description|pattern..."; patterns match without regard to case.
+    Property<TFileDialog, std::string> Filter;
+    Property<TFileDialog, std::string> FileName; // UTF-8
+
+    // Runs the dialog modal for the whole program; true when the user confirmed a file.
+    bool Execute();
+
+    Kind kind() const { return kind_; }
+
+    // Test seam: given the dialog as it is about to run, returns the full path the user
+    // confirms, or nothing for a cancel. Empty: the real dialog.
+    using Seam = std::function<std::optional<std::string>(const TFileDialog& dialog)>;
+    static Seam setSeam(Seam seam);
+
+private:
+    std::optional<std::string> runQtDialog() const;
+    std::string getFilter() const { return filter_; }
+    void setFilter(std::string v) { filter_ = std::move(v); }
+    std::string getFileName() const { return fileName_; }
+    void setFileName(std::string v) { fileName_ = std::move(v); }
+
+    Kind kind_;
+    std::string filter_;
+    std::string fileName_;
+};
+
+class TOpenDialog : public TFileDialog {
+    Q_OBJECT
+public:
+    TOpenDialog(QObject* owner, const char* name) : TFileDialog(owner, name, Open) {}
+};
+
+class TSaveDialog : public TFileDialog {
+    Q_OBJECT
+public:
+    TSaveDialog(QObject* owner, const char* name) : TFileDialog(owner, name, Save) {}
+};
+
+// Case-insensitive glob for a filter pattern: "*.htm" becomes "*.[hH][tT][mM]".
+std::string caseInsensitivePattern(const std::string& pattern);
+
+} // namespace vcl

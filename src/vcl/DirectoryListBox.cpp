@@ -1,0 +1,129 @@
+#include "DirectoryListBox.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QStyle>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vcl {
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+
+std::string currentDirectory() {
+    std::vector<char> buffer(PATH_MAX);
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE)
+            return "/";
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+std::vector<std::string> subfolders(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.')
+            continue;
+        struct stat st;
+        if (::stat(join(folder, name).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
+} // namespace
+
+TDirectoryListBox::TDirectoryListBox(QWidget* parent, const char* name)
+    : QListWidget(containerOf(parent)), TControl(this),
+      Directory(this, &TDirectoryListBox::getDirectory, &TDirectoryListBox::setDirectory),
+      ItemHeight(this, &TDirectoryListBox::getItemHeight, &TDirectoryListBox::setItemHeight) {
+    setObjectName(QString::fromLatin1(name));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(this, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { openEntry(row(item)); });
+    directory_ = currentDirectory();
+    fill();
+    show();
+}
+
+void TDirectoryListBox::setDirectory(std::string v) {
+    directory_ = std::move(v);
+    fill();
+}
+
+void TDirectoryListBox::setItemHeight(int v) {
+    itemHeight_ = v;
+    fill();
+}
+
+std::string TDirectoryListBox::entryPath(int r) const {
+    const QListWidgetItem* it = item(r);
+    return it ? it->data(kPathRole).toString().toStdString() : std::string();
+}
+
+void TDirectoryListBox::openEntry(int r) {
+    std::string path = entryPath(r);
+    if (path.empty() || ::chdir(path.c_str()) != 0)
+        return;
+    directory_ = currentDirectory();
+    fill();
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentRow() >= 0) {
+        openEntry(currentRow());
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void TDirectoryListBox::fill() {
+    clear();
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirIcon);
+    auto add = [&](const QString& text, const std::string& path, const QIcon& icon, int indent) {
+        auto* entry = new QListWidgetItem(icon, QString(indent * 2, u' ') + text, this);
+        entry->setData(kPathRole, QString::fromStdString(path));
+        entry->setSizeHint(QSize(0, itemHeight_));
+        return entry;
+    };
+    int depth = 0;
+    add(QStringLiteral("/"), "/", open, depth++);
+    std::string path;
+    QListWidgetItem* current = item(0);
+    for (const QString& part : QString::fromStdString(directory_).split(u'/', Qt::SkipEmptyParts)) {
+        path += "/" + part.toStdString();
+        current = add(part, path, open, depth++);
+    }
+    for (const std::string& name : subfolders(directory_))
+        add(QString::fromStdString(name), join(directory_, name), closed, depth);
+    setCurrentItem(current);
+    scrollToItem(current);
+}
+
+} // namespace vcl

@@ -1,0 +1,180 @@
+#include "ListBox.h"
+
+#include "Application.h"
+
+#include <core/Cp1251.h>
+#include <core/Exceptions.h>
+#include <core/FileOps.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace vcl {
+
+int TListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(shown_);
+}
+
+QVariant TListModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() ||
+        static_cast<std::size_t>(index.row()) >= shown_)
+        return {};
+    std::u16string text = core::cp1251::decode(lines_[static_cast<std::size_t>(index.row())]);
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void TListModel::replace(core::LineList lines, std::size_t shown) {
+    beginResetModel();
+    lines_ = std::move(lines);
+    shown_ = std::min(shown, lines_.size());
+    endResetModel();
+}
+
+TListItems::TListItems(TListBox* list)
+    : Count(this, &TListItems::getCount), Strings(this), list_(list) {}
+
+void TListItems::LoadFromFile(std::string_view path) {
+    core::LineList lines = core::LineList::parse(core::fs::readWholeFile(path));
+    std::size_t total = lines.size();
+    // One reset of the model: the view repaints once, with nothing selected.
+    list_->listModel()->replace(std::move(lines), list_->entryLimit());
+    if (total > list_->entryLimit())
+        throw core::unableToInsertLine();
+}
+
+void TListItems::Clear() { list_->listModel()->replace(core::LineList(), 0); }
+
+int TListItems::getCount() const { return static_cast<int>(list_->listModel()->size()); }
+
+std::string TListItems::Access::operator[](int index) const {
+    const TListModel* model = items_->list_->listModel();
+    if (index < 0 || static_cast<std::size_t>(index) >= model->size())
+        throw core::listIndexOutOfBounds(index);
+    return std::string(model->entry(static_cast<std::size_t>(index)));
+}
+
+TListBox::TListBox(QWidget* parent, const char* name)
+    : QListView(containerOf(parent)), TControl(this), items_(std::make_unique<TListItems>(this)),
+      Items(items_.get()), ItemIndex(this, &TListBox::getItemIndex, &TListBox::setItemIndex),
+      model_(new TListModel(this)) {
+    setObjectName(QString::fromLatin1(name));
+    setModel(model_);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    show();
+}
+
+TListBox::~TListBox() = default;
+
+int TListBox::getItemIndex() const {
+    QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void TListBox::setItemIndex(int index) {
+    if (index < 0 || index >= model_->rowCount()) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    QModelIndex i = model_->index(index);
+    selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+    scrollTo(i);
+}
+
+void TListBox::click() {
+    dispatch([this] {
+        if (OnClick)
+            OnClick(this);
+    });
+}
+
+void TListBox::mousePressEvent(QMouseEvent* event) {
+    QListView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+        click();
+}
+
+// Qt's own search is replaced by the list box's rules (see keyPressEvent).
+void TListBox::keyboardSearch(const QString&) {}
+
+void TListBox::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        int before = getItemIndex();
+        QListView::keyPressEvent(event);
+        if (QModelIndex current = currentIndex(); current.isValid())
+            selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+        if (getItemIndex() != before)
+            click();
+        return;
+    }
+    case Qt::Key_Backspace:
+        search(true, {});
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        search(false, text);
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void TListBox::search(bool backspace, const QString& typed) {
+    bool fresh = !lastKey_.isValid() || lastKey_.elapsed() > QApplication::keyboardInputInterval();
+    lastKey_.start();
+    if (fresh)
+        typed_.clear();
+    if (model_->size() == 0) {
+        // An empty list still reports the key, with no entry selected.
+        if (backspace)
+            click();
+        return;
+    }
+    std::size_t start = getItemIndex() < 0 ? 0 : static_cast<std::size_t>(getItemIndex());
+    if (backspace) {
+        if (!typed_.empty())
+            typed_.pop_back();
+        if (typed_.empty())
+            start = 0;
+    } else {
+        std::string bytes = core::cp1251::encodeFromUtf8(typed.toStdString());
+        // A fresh single letter moves on past the current entry; a longer prefix may keep it.
+        if (typed_.empty() && getItemIndex() >= 0)
+            start = (start + 1) % model_->size();
+        typed_ += bytes;
+    }
+    auto matches = [this](std::string_view entry) {
+        if (entry.size() < typed_.size())
+            return false;
+        for (std::size_t i = 0; i < typed_.size(); ++i)
+            if (core::cp1251::toUpper(static_cast<unsigned char>(entry[i])) !=
+                core::cp1251::toUpper(static_cast<unsigned char>(typed_[i])))
+                return false;
+        return true;
+    };
+    for (std::size_t n = 0; n < model_->size(); ++n) {
+        std::size_t row = (start + n) % model_->size();
+        if (matches(model_->entry(row))) {
+            setItemIndex(static_cast<int>(row));
+            click();
+            return;
+        }
+    }
+}
+
+} // namespace vcl

@@ -1,0 +1,171 @@
+#include "Memo.h"
+
+#include <core/Cp1251.h>
+#include <core/Exceptions.h>
+#include <core/FileOps.h>
+#include <core/Text.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPalette>
+
+#include <cstring>
+
+namespace vcl {
+
+namespace {
+
+constexpr int kShift = QsciScintillaBase::SCMOD_SHIFT << 16;
+constexpr int kCtrl = QsciScintillaBase::SCMOD_CTRL << 16;
+
+} // namespace
+
+TMemoLines::TMemoLines(TMemo* memo)
+    : Text(this, &TMemoLines::getText, &TMemoLines::setText), memo_(memo) {}
+
+void TMemoLines::LoadFromFile(std::string_view path) {
+    std::string bytes = core::fs::readWholeFile(path);
+    if (core::text::normalisedLength(bytes) > memo_->capacity())
+        throw core::memoCapacityExceeded();
+    std::string text = core::text::normaliseToUtf8(bytes);
+    bytes = std::string();
+    if (memo_->utf8Text() != text)
+        memo_->setUtf8Text(text);
+}
+
+void TMemoLines::SaveToFile(std::string_view path) const {
+    core::fs::saveFile(path, core::cp1251::encodeFromUtf8(memo_->utf8Text()));
+}
+
+void TMemoLines::Clear() { memo_->Clear(); }
+
+std::string TMemoLines::getText() const { return std::string(memo_->utf8Text()); }
+void TMemoLines::setText(std::string v) { memo_->setUtf8Text(v); }
+
+TMemo::TMemo(QWidget* parent, const char* name)
+    : QsciScintilla(containerOf(parent)), TControl(this),
+      lines_(std::make_unique<TMemoLines>(this)), Lines(lines_.get()),
+      Text(this, &TMemo::getText, &TMemo::setText),
+      ScrollBars(this, &TMemo::getScrollBars, &TMemo::setScrollBars),
+      WordWrap(this, &TMemo::getWordWrap, &TMemo::setWordWrap),
+      ReadOnly(this, &TMemo::getReadOnly, &TMemo::setReadOnly) {
+    setObjectName(QString::fromLatin1(name));
+    setUtf8(true);
+    setEolMode(EolWindows);
+    setEolVisibility(false);
+    setLexer(nullptr);
+    for (int margin = 0; margin < 5; ++margin)
+        SendScintilla(SCI_SETMARGINWIDTHN, static_cast<unsigned long>(margin), 0L);
+    setMarginsBackgroundColor(palette().color(QPalette::Base));
+    setFolding(NoFoldStyle);
+    setAutoIndent(false);
+    setTabIndents(false);
+    setBackspaceUnindents(false);
+    setIndentationGuides(false);
+    setBraceMatching(NoBraceMatch);
+    setAutoCompletionSource(AcsNone);
+    setCallTipsStyle(CallTipsNone);
+    setCaretLineVisible(false);
+    SendScintilla(SCI_USEPOPUP, 0L);
+    // A horizontal scroll bar that follows the widest line drawn so far.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1L);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1L);
+    // The commands a plain edit field lacks: line duplication and cutting, case changes,
+    // transposing, overtype and redo.
+    for (int key : {kCtrl | 'D', kCtrl | 'L', kCtrl | kShift | 'L', kCtrl | kShift | 'T',
+                    kCtrl | 'T', kCtrl | 'U', kCtrl | kShift | 'U', kCtrl | 'Y',
+                    kCtrl | kShift | 'Z', int(SCK_INSERT)})
+        SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(key), 0L);
+    setFont(font());
+    setScrollBars(ssNone);
+    showSelection(false);
+    show();
+}
+
+TMemo::~TMemo() = default;
+
+std::string_view TMemo::utf8Text() const {
+    long length = SendScintilla(SCI_GETLENGTH);
+    if (length <= 0)
+        return {};
+    const char* text = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return std::string_view(text, static_cast<std::size_t>(length));
+}
+
+void TMemo::setUtf8Text(const std::string& text) {
+    // Loading leaves nothing to undo, as a fresh text in an edit field does; collecting the
+    // old text for undo would also double the cost of a large document.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+    if (text.empty()) {
+        SendScintilla(SCI_CLEARALL);
+    } else {
+        SendScintilla(SCI_SETTEXT, 0UL, text.c_str());
+    }
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+}
+
+void TMemo::SelectAll() { selectAll(true); }
+void TMemo::Clear() { setUtf8Text({}); }
+
+void TMemo::setScrollBars(TScrollStyle v) {
+    scrollBars_ = v;
+    SendScintilla(SCI_SETHSCROLLBAR, (v == ssHorizontal || v == ssBoth) ? 1L : 0L);
+    SendScintilla(SCI_SETVSCROLLBAR, (v == ssVertical || v == ssBoth) ? 1L : 0L);
+    applyWrap();
+}
+
+void TMemo::setWordWrap(bool v) {
+    wordWrap_ = v;
+    applyWrap();
+}
+
+// As in an edit field, a horizontal scroll bar switches wrapping off.
+void TMemo::applyWrap() {
+    bool wraps = wordWrap_ && scrollBars_ != ssHorizontal && scrollBars_ != ssBoth;
+    setWrapMode(wraps ? WrapWord : WrapNone);
+}
+
+bool TMemo::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
+
+void TMemo::focusInEvent(QFocusEvent* event) {
+    showSelection(true);
+    QsciScintilla::focusInEvent(event);
+}
+
+void TMemo::focusOutEvent(QFocusEvent* event) {
+    showSelection(false);
+    QsciScintilla::focusOutEvent(event);
+}
+
+// The selection is seen only while the memo has the focus: without it, it takes the
+// colours of ordinary text.
+void TMemo::showSelection(bool shown) {
+    QPalette p = palette();
+    setSelectionBackgroundColor(p.color(shown ? QPalette::Highlight : QPalette::Base));
+    setSelectionForegroundColor(p.color(shown ? QPalette::HighlightedText : QPalette::Text));
+}
+
+void TMemo::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    bool writable = !isReadOnly();
+    bool selected = hasSelectedText();
+    menu.addAction(QStringLiteral("Отменить"), this, [this] { undo(); })
+        ->setEnabled(writable && isUndoAvailable());
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Вырезать"), this, [this] { cut(); })
+        ->setEnabled(writable && selected);
+    menu.addAction(QStringLiteral("Копировать"), this, [this] { copy(); })->setEnabled(selected);
+    menu.addAction(QStringLiteral("Вставить"), this, [this] { paste(); })
+        ->setEnabled(writable && !QApplication::clipboard()->text().isEmpty());
+    menu.addAction(QStringLiteral("Удалить"), this, [this] { removeSelectedText(); })
+        ->setEnabled(writable && selected);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Выделить все"), this, [this] { SelectAll(); })
+        ->setEnabled(SendScintilla(SCI_GETLENGTH) > 0);
+    menu.exec(event->globalPos());
+}
+
+} // namespace vcl

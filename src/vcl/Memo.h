@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Controls.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vcl {
+
+class TMemo;
+
+// The memo's text as a whole: read from and written to files as Windows-1251 with CR LF.
+class TMemoLines {
+public:
+    explicit TMemoLines(TMemo* memo);
+    TMemoLines(const TMemoLines&) = delete;
+    TMemoLines& operator=(const TMemoLines&) = delete;
+
+    // Replaces the whole text with the file's, line breaks made CR LF and cut at the first
+    // NUL, in one step and not at all when it would not change. The text is untouched when
+    // the file cannot be opened or does not fit ("Text exceeds memo capacity").
+    void LoadFromFile(std::string_view path);
+    // Writes the text byte for byte as Windows-1251; the memo is not changed.
+    void SaveToFile(std::string_view path) const;
+    void Clear();
+
+    Property<TMemoLines, std::string> Text; // UTF-8
+
+private:
+    std::string getText() const;
+    void setText(std::string v);
+
+    TMemo* memo_;
+};
+
+// Every multi-line text pane: a plain text field on QScintilla, holding UTF-8 with CR LF.
+// No lexer, margins, folding, auto-indent or tab insertion; Tab moves the focus.
+class TMemo : public QsciScintilla, public TControl {
+    Q_OBJECT
+public:
+    TMemo(QWidget* parent, const char* name);
+    ~TMemo() override;
+
+private:
+    std::unique_ptr<TMemoLines> lines_;
+
+public:
+    TMemoLines* const Lines;
+    Property<TMemo, std::string> Text; // UTF-8
+    Property<TMemo, TScrollStyle> ScrollBars;
+    Property<TMemo, bool> WordWrap;
+    Property<TMemo, bool> ReadOnly;
+
+    void SelectAll();
+    void Clear();
+
+    // The text without a copy; valid until the text next changes.
+    std::string_view utf8Text() const;
+    // Replaces the whole text in one step, leaving nothing to undo.
+    void setUtf8Text(const std::string& text);
+
+    // The most characters the memo takes from a file. Tests shrink it.
+    std::size_t capacity() const { return capacity_; }
+    void setCapacity(std::size_t characters) { capacity_ = characters; }
+    static constexpr std::size_t kDefaultCapacity = 0x7FFFFFFE;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    std::string getText() const { return std::string(utf8Text()); }
+    void setText(std::string v) { setUtf8Text(v); }
+    TScrollStyle getScrollBars() const { return scrollBars_; }
+    void setScrollBars(TScrollStyle v);
+    bool getWordWrap() const { return wordWrap_; }
+    void setWordWrap(bool v);
+    bool getReadOnly() const { return isReadOnly(); }
+    void setReadOnly(bool v) { QsciScintilla::setReadOnly(v); }
+    void applyWrap();
+    void showSelection(bool shown);
+
+    TScrollStyle scrollBars_ = ssNone;
+    bool wordWrap_ = true;
+    std::size_t capacity_ = kDefaultCapacity;
+};
+
+} // namespace vcl

@@ -1,0 +1,105 @@
+#include "Menus.h"
+
+#include "Application.h"
+#include "Form.h"
+
+#include <core/MenuAccelerators.h>
+
+#include <QMenu>
+
+namespace vcl {
+
+TMainMenu::TMainMenu(TForm* form, const char* name) : QMenuBar(form), form_(form) {
+    setObjectName(QString::fromLatin1(name));
+    // The bar is the window's own, whatever the desktop would rather do with it.
+    setNativeMenuBar(false);
+    form_->setMenuBar(this);
+}
+
+void TMainMenu::add(TMenuItem* item) {
+    items_.push_back(item);
+    addAction(item);
+    relabel();
+}
+
+void TMainMenu::relabel() {
+    TMenuItem::relabel(items_);
+    form_->setMenuBar(this);
+}
+
+TMenuItem::TMenuItem(TMainMenu* menu, const char* name)
+    : QAction(menu), Caption(this, &TMenuItem::getCaption, &TMenuItem::setCaption),
+      Enabled(this, &TMenuItem::getEnabled, &TMenuItem::setEnabled), bar_(menu) {
+    init(name);
+    menu->add(this);
+}
+
+TMenuItem::TMenuItem(TMenuItem* parent, const char* name)
+    : QAction(parent), Caption(this, &TMenuItem::getCaption, &TMenuItem::setCaption),
+      Enabled(this, &TMenuItem::getEnabled, &TMenuItem::setEnabled), parentItem_(parent) {
+    init(name);
+    parent->add(this);
+}
+
+void TMenuItem::init(const char* name) {
+    setObjectName(QString::fromLatin1(name));
+    caption_ = name;
+    connect(this, &QAction::triggered, this, [this] {
+        dispatch([this] {
+            if (OnClick)
+                OnClick(this);
+        });
+    });
+}
+
+void TMenuItem::add(TMenuItem* item) {
+    if (!submenu_) {
+        submenu_ = new QMenu();
+        submenu_->setObjectName(objectName() + QStringLiteral("Menu"));
+        QMenu* submenu = submenu_;
+        connect(this, &QObject::destroyed, [submenu] { delete submenu; });
+        setMenu(submenu_);
+    }
+    items_.push_back(item);
+    submenu_->addAction(item);
+    relabel(items_);
+}
+
+void TMenuItem::setCaption(std::string v) {
+    caption_ = std::move(v);
+    relabelSiblings();
+}
+
+void TMenuItem::relabelSiblings() {
+    if (bar_)
+        bar_->relabel();
+    else if (parentItem_)
+        relabel(parentItem_->items_);
+}
+
+// Qt reads "&" as the accelerator mark: the captions' own ampersands are doubled and one
+// mark goes before the letter that the menu's rule gives.
+void TMenuItem::relabel(const std::vector<TMenuItem*>& items) {
+    std::vector<std::u16string> captions;
+    captions.reserve(items.size());
+    for (TMenuItem* item : items) {
+        QString text = QString::fromStdString(item->caption_);
+        captions.emplace_back(reinterpret_cast<const char16_t*>(text.utf16()),
+                              static_cast<std::size_t>(text.size()));
+    }
+    std::vector<int> positions = core::menuAcceleratorPositions(captions);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        QString label;
+        const std::u16string& caption = captions[i];
+        for (std::size_t c = 0; c < caption.size(); ++c) {
+            if (static_cast<int>(c) == positions[i])
+                label += u'&';
+            label += QChar(caption[c]);
+            if (caption[c] == u'&')
+                label += u'&';
+        }
+        items[i]->setText(label);
+    }
+}
+
+} // namespace vcl

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Controls.h"
+
+#include <QAction>
+#include <QMenuBar>
+
+#include <vector>
+
+class QMenu;
+
+namespace vcl {
+
+class TForm;
+class TMenuItem;
+
+// The form's menu bar. Items give themselves accelerator letters, separately on the bar and
+// in each submenu; captions carry no marks of their own.
+class TMainMenu : public QMenuBar {
+    Q_OBJECT
+public:
+    TMainMenu(TForm* form, const char* name);
+
+    const std::vector<TMenuItem*>& items() const { return items_; }
+
+private:
+    friend class TMenuItem;
+    void add(TMenuItem* item);
+    void relabel();
+
+    TForm* form_;
+    std::vector<TMenuItem*> items_;
+};
+
+// A menu item: on the bar it acts when clicked unless it has a submenu, which it then opens.
+class TMenuItem : public QAction {
+    Q_OBJECT
+public:
+    TMenuItem(TMainMenu* menu, const char* name);
+    TMenuItem(TMenuItem* parent, const char* name);
+
+    Property<TMenuItem, std::string> Caption;
+    Property<TMenuItem, bool> Enabled;
+    TNotifyEvent OnClick;
+
+    const std::vector<TMenuItem*>& items() const { return items_; }
+    QMenu* submenu() const { return submenu_; }
+
+private:
+    friend class TMainMenu;
+    void init(const char* name);
+    void add(TMenuItem* item);
+    void relabelSiblings();
+    static void relabel(const std::vector<TMenuItem*>& items);
+    std::string getCaption() const { return caption_; }
+    void setCaption(std::string v);
+    bool getEnabled() const { return isEnabled(); }
+    void setEnabled(bool v) { QAction::setEnabled(v); }
+
+    std::string caption_;
+    TMainMenu* bar_ = nullptr;
+    TMenuItem* parentItem_ = nullptr;
+    QMenu* submenu_ = nullptr;
+    std::vector<TMenuItem*> items_;
+};
+
+} // namespace vcl

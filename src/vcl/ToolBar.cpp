@@ -1,0 +1,97 @@
+#include "ToolBar.h"
+
+#include "Application.h"
+
+#include <QPainter>
+#include <QPalette>
+
+namespace vcl {
+
+namespace {
+
+constexpr int kTopIndent = 2; // the edge line and the gap under it
+
+} // namespace
+
+TToolBar::TToolBar(QWidget* parent, const char* name)
+    : QWidget(containerOf(parent)), TControl(this),
+      ButtonWidth(this, &TToolBar::getButtonWidth, &TToolBar::setButtonWidth),
+      ButtonHeight(this, &TToolBar::getButtonHeight, &TToolBar::setButtonHeight) {
+    setObjectName(QString::fromLatin1(name));
+    setFocusPolicy(Qt::NoFocus);
+    setAutoFillBackground(true);
+    show();
+}
+
+void TToolBar::setButtonWidth(int v) {
+    buttonWidth_ = v;
+    arrange();
+}
+
+void TToolBar::setButtonHeight(int v) {
+    buttonHeight_ = v;
+    arrange();
+}
+
+void TToolBar::arrange() {
+    int x = 0;
+    for (TToolButton* button : buttons_) {
+        int w = button->Style == tbsSeparator ? int(button->SeparatorWidth) : buttonWidth_;
+        button->setGeometry(x, kTopIndent, w, buttonHeight_);
+        x += w;
+    }
+}
+
+void TToolBar::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(0, 0, width() - 1, 0);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(0, 1, width() - 1, 1);
+}
+
+TToolButton::TToolButton(TToolBar* bar, const char* name)
+    : QToolButton(bar), TControl(this),
+      Caption(this, &TToolButton::getCaption, &TToolButton::setCaption),
+      Style(this, &TToolButton::getStyle, &TToolButton::setStyle),
+      SeparatorWidth(this, &TToolButton::getSeparatorWidth, &TToolButton::setSeparatorWidth),
+      bar_(bar) {
+    setObjectName(QString::fromLatin1(name));
+    setFocusPolicy(Qt::NoFocus);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setAutoRaise(true);
+    setCaption(name);
+    connect(this, &QToolButton::clicked, this, [this] {
+        dispatch([this] {
+            if (OnClick)
+                OnClick(this);
+        });
+    });
+    show();
+    bar_->add(this);
+}
+
+void TToolButton::setCaption(std::string v) {
+    caption_ = std::move(v);
+    if (style_ == tbsButton)
+        setText(displayCaption(caption_));
+}
+
+void TToolButton::setStyle(TToolButtonStyle v) {
+    style_ = v;
+    if (v == tbsSeparator) {
+        setText(QString());
+        QWidget::setEnabled(false);
+    } else {
+        setText(displayCaption(caption_));
+    }
+    bar_->arrange();
+}
+
+void TToolButton::setSeparatorWidth(int v) {
+    separatorWidth_ = v;
+    bar_->arrange();
+}
+
+} // namespace vcl
