@@ -49,4 +49,22 @@ std::string tagDescriptionWritePath(std::string_view base, std::string_view tagN
            cp1251::decodeToUtf8(tagName) + std::string(kDescriptionSuffix);
 }
 
+bool staysInsideFolder(std::string_view entry) {
+    auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (!entry.empty() && separator(entry.front()))
+        return false;
+    if (entry.size() >= 2 && entry[1] == ':' &&
+        ((entry[0] >= 'A' && entry[0] <= 'Z') || (entry[0] >= 'a' && entry[0] <= 'z')))
+        return false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < entry.size(); ++i) {
+        if (!separator(entry[i]))
+            continue;
+        if (entry.substr(start, i - start) == "..")
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+
 } // namespace core::lib

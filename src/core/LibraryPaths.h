@@ -47,4 +47,9 @@ std::string tagListAppendPath(std::string_view base);
 std::string tagSyntaxAppendPath(std::string_view base);
 std::string tagDescriptionWritePath(std::string_view base, std::string_view tagNameCp1251);
 
+// Whether the description file of an entry lies inside its description folder: false when
+// the entry starts at a root ("\", "/", a drive "X:") or a folder part of it is "..". A
+// last part ".." is the file "...txt" and stays inside.
+bool staysInsideFolder(std::string_view entryCp1251);
+
 } // namespace core::lib
