@@ -70,9 +70,7 @@ const std::vector<Part> kParts = {
     {"Event.txt", "Dhtml", {"event-handlers.txt", "event-handlers-legacy.txt"}},
 };
 
-fsys::path libraryFile(const std::string& cp1251Name) {
-    return kLibrary / fsys::u8path(core::cp1251::decodeToUtf8(cp1251Name));
-}
+fsys::path libraryFile(const std::string& utf8Name) { return kLibrary / fsys::u8path(utf8Name); }
 
 } // namespace
 
