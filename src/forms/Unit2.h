@@ -1,11 +1,19 @@
 #pragma once
 
 #include <vcl/Form.h>
+#include <vcl/ListBox.h>
+#include <vcl/Memo.h>
 
 class TForm2 : public vcl::TForm {
     Q_OBJECT
 public:
     TForm2();
+
+    vcl::TListBox* ListBox1;
+    vcl::TMemo* Memo1;
+
+    void FormCreate(vcl::TObject* Sender);
+    void ListBox1Click(vcl::TObject* Sender);
 };
 
 extern TForm2* Form2;

@@ -1,11 +1,25 @@
 #pragma once
 
+#include <vcl/Button.h>
 #include <vcl/Form.h>
+#include <vcl/ListBox.h>
+#include <vcl/Memo.h>
 
 class TForm3 : public vcl::TForm {
     Q_OBJECT
 public:
     TForm3();
+
+    vcl::TButton* Button1;
+    vcl::TButton* Button2;
+    vcl::TButton* Button3;
+    vcl::TListBox* ListBox1;
+    vcl::TMemo* Memo1;
+
+    void Button1Click(vcl::TObject* Sender);
+    void Button2Click(vcl::TObject* Sender);
+    void Button3Click(vcl::TObject* Sender);
+    void ListBox1Click(vcl::TObject* Sender);
 };
 
 extern TForm3* Form3;

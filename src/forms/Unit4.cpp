@@ -1,5 +1,11 @@
 #include "Unit4.h"
 
+#include "Unit1.h"
+
+#include <core/LibraryPaths.h>
+
+#include <string>
+
 TForm4* Form4 = nullptr;
 
 TForm4::TForm4() : vcl::TForm("Form4") {
@@ -8,4 +14,16 @@ TForm4::TForm4() : vcl::TForm("Form4") {
     Top = 133;
     Width = 487;
     Height = 282;
+
+    Memo1 = new vcl::TMemo(this, "Memo1");
+    Memo1->Align = vcl::alClient;
+    Memo1->ScrollBars = vcl::ssBoth;
+    Memo1->Lines->Text = "\r\n";
+
+    OnCreate = [this](vcl::TObject* Sender) { FormCreate(Sender); };
+}
+
+void TForm4::FormCreate(vcl::TObject*) {
+    std::string base = Form1->Label1->Caption;
+    Memo1->Lines->LoadFromFile(core::lib::helpPath(base));
 }

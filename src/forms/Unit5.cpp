@@ -1,5 +1,11 @@
 #include "Unit5.h"
 
+#include "Unit1.h"
+
+#include <core/LibraryPaths.h>
+
+#include <string>
+
 TForm5* Form5 = nullptr;
 
 TForm5::TForm5() : vcl::TForm("Form5") {
@@ -8,4 +14,21 @@ TForm5::TForm5() : vcl::TForm("Form5") {
     Top = 171;
     Width = 696;
     Height = 480;
+
+    Memo1 = new vcl::TMemo(this, "Memo1");
+    Memo1->SetBounds(0, 0, 681, 305);
+    Memo1->ScrollBars = vcl::ssVertical;
+    Memo1->WordWrap = true;
+    Memo1->Lines->Text = "Memo1\r\n";
+    Label1 = new vcl::TLabel(this, "Label1");
+    Label1->SetBounds(184, 328, 230, 13);
+    Label1->Caption = "Нужный тег выделите и перекопируйте в код";
+
+    OnCreate = [this](vcl::TObject* Sender) { FormCreate(Sender); };
+}
+
+// Read once: lines that the add-tag window appends show from the next start.
+void TForm5::FormCreate(vcl::TObject*) {
+    std::string base = Form1->Label1->Caption;
+    Memo1->Lines->LoadFromFile(core::lib::tagSyntaxPath(base));
 }

@@ -1,11 +1,18 @@
 #pragma once
 
 #include <vcl/Form.h>
+#include <vcl/Label.h>
+#include <vcl/Memo.h>
 
 class TForm5 : public vcl::TForm {
     Q_OBJECT
 public:
     TForm5();
+
+    vcl::TMemo* Memo1;
+    vcl::TLabel* Label1;
+
+    void FormCreate(vcl::TObject* Sender);
 };
 
 extern TForm5* Form5;

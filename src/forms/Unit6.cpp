@@ -1,5 +1,14 @@
 #include "Unit6.h"
 
+#include "Unit1.h"
+
+#include <core/Cp1251.h>
+#include <core/Exceptions.h>
+#include <core/FileOps.h>
+#include <core/LibraryPaths.h>
+
+#include <string>
+
 TForm6* Form6 = nullptr;
 
 TForm6::TForm6() : vcl::TForm("Form6") {
@@ -8,4 +17,62 @@ TForm6::TForm6() : vcl::TForm("Form6") {
     Top = 217;
     Width = 696;
     Height = 480;
+
+    Label1 = new vcl::TLabel(this, "Label1");
+    Label1->SetBounds(16, 16, 0, 13);
+    Label1->Caption = "Тег";
+    Edit1 = new vcl::TEdit(this, "Edit1");
+    Edit1->SetBounds(8, 32, 177, 21);
+    Label2 = new vcl::TLabel(this, "Label2");
+    Label2->SetBounds(360, 24, 0, 13);
+    Label2->Caption = "Расширинный синтаксикс";
+    Edit2 = new vcl::TEdit(this, "Edit2");
+    Edit2->SetBounds(352, 40, 121, 21);
+    Label3 = new vcl::TLabel(this, "Label3");
+    Label3->SetBounds(288, 96, 0, 13);
+    Label3->Caption = "Информация";
+    Memo1 = new vcl::TMemo(this, "Memo1");
+    Memo1->SetBounds(32, 120, 601, 273);
+    Memo1->ScrollBars = vcl::ssNone;
+    Memo1->WordWrap = true;
+    Memo1->Lines->Text = "Memo1\r\n";
+    Button1 = new vcl::TButton(this, "Button1");
+    Button1->SetBounds(248, 400, 185, 41);
+    Button1->Caption = "Добавить";
+    Button1->OnClick = [this](vcl::TObject* Sender) { Button1Click(Sender); };
+
+    // The syntax line comes last in the tab order, although it sits beside the tag name.
+    setTabOrder(Edit1, Memo1);
+    setTabOrder(Memo1, Button1);
+    setTabOrder(Button1, Edit2);
+    // The first control of the tab order has the focus when the window is first activated.
+    Edit1->setFocus();
+}
+
+void TForm6::Button1Click(vcl::TObject*) {
+    // Encoded once: the listed entry and the description's file name are the same bytes.
+    const std::string tag = core::cp1251::encodeFromUtf8(Edit1->Text());
+    const std::string syntax = core::cp1251::encodeFromUtf8(Edit2->Text());
+
+    std::string base = Form1->Label1->Caption;
+    core::fs::AppendFile tagList;
+    tagList.open(core::lib::tagListAppendPath(base));
+    tagList.writeLine("");
+    tagList.writeLine(tag);
+    tagList.close();
+
+    base = Form1->Label1->Caption;
+    core::fs::AppendFile tagSyntax;
+    tagSyntax.open(core::lib::tagSyntaxAppendPath(base));
+    tagSyntax.writeLine("");
+    tagSyntax.writeLine(syntax);
+    tagSyntax.close();
+
+    base = Form1->Label1->Caption;
+    const std::string path = core::lib::tagDescriptionWritePath(base, tag);
+    // The tag name is typed text that goes into a path: it may name a subfolder of the
+    // description folder, but never a file outside it.
+    if (!core::lib::staysInsideFolder(tag))
+        throw core::cannotCreate(path);
+    Memo1->Lines->SaveToFile(path);
 }
