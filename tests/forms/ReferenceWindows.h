@@ -1,0 +1,107 @@
+#pragma once
+
+#include "../vcl/Support.h"
+
+#include "forms/Unit1.h"
+#include "forms/Unit2.h"
+#include "forms/Unit3.h"
+#include "forms/Unit4.h"
+#include "forms/Unit5.h"
+#include "forms/Unit6.h"
+
+#include <core/Cp1251.h>
+#include <vcl/Application.h>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace testing_support {
+
+// UTF-8 text in the Windows-1251 bytes that library files hold.
+inline std::string cp(const std::string& utf8) { return core::cp1251::encodeFromUtf8(utf8); }
+
+// The program's windows up to the add-tag window, created over a library in a temporary
+// folder that is the current directory, as start-up creates them; the splash window is left
+// out. Error boxes are recorded from the start, so those of start-up count too.
+class ReferenceWindows : public ::testing::Test {
+protected:
+    // The four files that start-up reads, so that it shows no error box unless a test takes
+    // one away.
+    void SetUp() override {
+        folder.write("Теги.txt", "a\r\n");
+        folder.write("Тег.txt", "<a>\r\n");
+        folder.write("help.txt", "help\r\n");
+        folder.write("CSS.txt", "");
+    }
+    void TearDown() override { app_.reset(); }
+
+    void start() {
+        app_ = std::make_unique<vcl::TApplication>();
+        app_->CreateForm(Form1);
+        app_->CreateForm(Form2);
+        app_->CreateForm(Form4);
+        app_->CreateForm(Form3);
+        app_->CreateForm(Form5);
+        app_->CreateForm(Form6);
+        ASSERT_TRUE(Form1 && Form2 && Form3 && Form4 && Form5 && Form6);
+    }
+    // Ends the run, every window with it, and starts again in the same folder.
+    void restart() {
+        app_.reset();
+        start();
+    }
+
+    // The base directory as the windows take it.
+    std::string base() const { return Form1->Label1->Caption; }
+    // The error box text for a file that cannot be opened.
+    std::string cannotOpen(const std::string& suffix) const {
+        return "Cannot open file " + base() + suffix + ".";
+    }
+
+    static void show(vcl::TForm* form) {
+        form->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    }
+    // A mouse pick of one entry.
+    static void pick(vcl::TListBox* list, int row) {
+        QRect r = list->visualRect(list->model()->index(row, 0));
+        ASSERT_FALSE(r.isEmpty()) << "row " << row << " is not on screen";
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // The control that Tab moves the focus to from control.
+    static QWidget* tabFrom(QWidget* control) {
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Tab);
+        return control->window()->focusWidget();
+    }
+    static void press(vcl::TButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // What a list box shows, as Windows-1251 entries.
+    static std::vector<std::string> entries(vcl::TListBox* list) {
+        std::vector<std::string> out;
+        for (int i = 0; i < list->Items->Count; ++i)
+            out.push_back(list->Items->Strings[i]);
+        return out;
+    }
+    // A text pane's text in Windows-1251, as it would be saved.
+    static std::string text(vcl::TMemo* memo) {
+        return core::cp1251::encodeFromUtf8(memo->utf8Text());
+    }
+
+    void remove(const std::string& name) const {
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(folder.file(name))));
+    }
+
+    Folder folder;
+    ErrorBoxes boxes;
+
+private:
+    std::unique_ptr<vcl::TApplication> app_;
+};
+
+
+} // namespace testing_support
