@@ -1,10 +1,4 @@
-#include <forms/Unit1.h>
-#include <forms/Unit2.h>
-#include <forms/Unit3.h>
-#include <forms/Unit4.h>
-#include <forms/Unit5.h>
-#include <forms/Unit6.h>
-#include <forms/Unit7.h>
+#include <forms/Windows.h>
 
 #include <vcl/Application.h>
 
@@ -19,13 +13,7 @@ int main() {
 
     vcl::TApplication application;
     vcl::Application->Initialize();
-    vcl::Application->CreateForm(Form1);
-    vcl::Application->CreateForm(Form2);
-    vcl::Application->CreateForm(Form4);
-    vcl::Application->CreateForm(Form3);
-    vcl::Application->CreateForm(Form5);
-    vcl::Application->CreateForm(Form6);
-    vcl::Application->CreateForm(Logo);
+    CreateWindows();
     vcl::Application->Run();
     return 0;
 }

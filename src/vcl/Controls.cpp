@@ -44,6 +44,8 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     self_->setGeometry(left, top, width, height);
     if (align_ != alNone)
         realign(self_->parentWidget());
+    // A hidden window gets its resize events only when shown, so the docking is done here.
+    realign(self_);
 }
 
 std::string TControl::Name() const { return self_->objectName().toStdString(); }
@@ -99,8 +101,10 @@ void realign(QWidget* container) {
     auto each = [&](TAlign wanted, auto place) {
         for (QObject* child : children) {
             auto* control = dynamic_cast<TControl*>(child);
-            if (control && control->Align == wanted)
+            if (control && control->Align == wanted) {
                 place(control->widget());
+                realign(control->widget());
+            }
         }
     };
     each(alTop, [&](QWidget* w) {

@@ -120,6 +120,7 @@ void TForm::layoutChildren() {
     if (menuBar_)
         menuBar_->setGeometry(0, 0, width(), top);
     client_->setGeometry(0, top, width(), std::max(0, height() - top));
+    realign(client_);
 }
 
 void TForm::resizeEvent(QResizeEvent* event) {

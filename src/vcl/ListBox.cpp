@@ -110,6 +110,18 @@ void TListBox::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
         int before = getItemIndex();
+        if (!currentIndex().isValid() && model_->size() > 0) {
+            // With nothing selected, the keys start from the first entry: the arrows and
+            // Home select it, End and the page keys move on from it.
+            QModelIndex first = model_->index(0);
+            if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ||
+                event->key() == Qt::Key_Home) {
+                setItemIndex(0);
+                click();
+                return;
+            }
+            selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+        }
         QListView::keyPressEvent(event);
         if (QModelIndex current = currentIndex(); current.isValid())
             selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <vcl/Application.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// Records the error boxes instead of showing them, for the life of the object.
+class ErrorBoxes {
+public:
+    ErrorBoxes() {
+        previous_ = vcl::setErrorBox([this](const std::string& caption, const std::string& text) {
+            captions.push_back(caption);
+            texts.push_back(text);
+        });
+    }
+    ~ErrorBoxes() { vcl::setErrorBox(previous_); }
+
+    std::vector<std::string> captions;
+    std::vector<std::string> texts;
+
+private:
+    vcl::ErrorBox previous_;
+};
+
+// A temporary folder made the current directory, and given back afterwards.
+class Folder {
+public:
+    Folder() : previous_(QDir::currentPath()) {
+        EXPECT_TRUE(dir_.isValid());
+        QDir::setCurrent(dir_.path());
+    }
+    ~Folder() { QDir::setCurrent(previous_); }
+
+    std::string path() const { return dir_.path().toStdString(); }
+    std::string file(const std::string& name) const { return path() + "/" + name; }
+
+    void write(const std::string& name, const std::string& bytes) const {
+        QString full = QString::fromStdString(file(name));
+        QDir().mkpath(QFileInfo(full).absolutePath());
+        QFile f(full);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    std::string read(const std::string& name) const {
+        QFile f(QString::fromStdString(file(name)));
+        if (!f.open(QIODevice::ReadOnly))
+            return "<missing>";
+        QByteArray all = f.readAll();
+        return std::string(all.constData(), static_cast<std::size_t>(all.size()));
+    }
+    bool exists(const std::string& name) const {
+        return QFileInfo::exists(QString::fromStdString(file(name)));
+    }
+
+private:
+    QString previous_;
+    QTemporaryDir dir_;
+};
+
+// Types text as key presses carrying it, for letters that QTest's ASCII helpers lack.
+inline void type(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+} // namespace testing_support
