@@ -8,6 +8,9 @@
 #include <tuple>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #else
 // The registry's own names, so that code reading the registry is spelled the same everywhere.
