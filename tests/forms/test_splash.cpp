@@ -128,6 +128,7 @@ TEST_P(SplashRegistry, LabelsShowWhatTheRegistryHolds) {
     EXPECT_EQ(Logo->Label1->Caption.get(), GetParam().label1);
     EXPECT_EQ(Logo->Label2->Caption.get(), GetParam().label2);
     EXPECT_EQ(boxes_, GetParam().boxes);
+    EXPECT_EQ(registry_->openKeyCount(), 0); // closed, a failed read included
     for (const std::string& caption : captions_)
         EXPECT_EQ(caption, vcl::processTitle());
     // Whatever the registry held, the splash comes up and the timer closes it.
