@@ -110,7 +110,7 @@ void TListBox::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
         int before = getItemIndex();
-        if (!currentIndex().isValid() && model_->size() > 0) {
+        if (before < 0 && model_->size() > 0) {
             // With nothing selected, the keys start from the first entry: the arrows and
             // Home select it, End and the page keys move on from it.
             QModelIndex first = model_->index(0);
