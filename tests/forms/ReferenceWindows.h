@@ -1,33 +1,24 @@
 #pragma once
 
-#include "../vcl/Support.h"
-
-#include "forms/Unit1.h"
-#include "forms/Unit2.h"
-#include "forms/Unit3.h"
-#include "forms/Unit4.h"
-#include "forms/Unit5.h"
-#include "forms/Unit6.h"
+#include "Program.h"
 
 #include <core/Cp1251.h>
-#include <vcl/Application.h>
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
 // UTF-8 text in the Windows-1251 bytes that library files hold.
 inline std::string cp(const std::string& utf8) { return core::cp1251::encodeFromUtf8(utf8); }
 
-// The program's windows up to the add-tag window, created over a library in a temporary
-// folder that is the current directory, as start-up creates them; the splash window is left
-// out. Error boxes are recorded from the start, so those of start-up count too.
-class ReferenceWindows : public ::testing::Test {
+// The program over a small library, with what the tests of the reference and add-tag windows
+// do to them. Error boxes are recorded from the start, so those of start-up count too.
+class ReferenceWindows : public Program {
 protected:
     // The four files that start-up reads, so that it shows no error box unless a test takes
     // one away.
@@ -37,26 +28,13 @@ protected:
         folder.write("help.txt", "help\r\n");
         folder.write("CSS.txt", "");
     }
-    void TearDown() override { app_.reset(); }
 
-    void start() {
-        app_ = std::make_unique<vcl::TApplication>();
-        app_->CreateForm(Form1);
-        app_->CreateForm(Form2);
-        app_->CreateForm(Form4);
-        app_->CreateForm(Form3);
-        app_->CreateForm(Form5);
-        app_->CreateForm(Form6);
-        ASSERT_TRUE(Form1 && Form2 && Form3 && Form4 && Form5 && Form6);
-    }
     // Ends the run, every window with it, and starts again in the same folder.
     void restart() {
         app_.reset();
         start();
     }
 
-    // The base directory as the windows take it.
-    std::string base() const { return Form1->Label1->Caption; }
     // The error box text for a file that cannot be opened.
     std::string cannotOpen(const std::string& suffix) const {
         return "Cannot open file " + base() + suffix + ".";
@@ -95,13 +73,6 @@ protected:
     void remove(const std::string& name) const {
         ASSERT_TRUE(QFile::remove(QString::fromStdString(folder.file(name))));
     }
-
-    Folder folder;
-    ErrorBoxes boxes;
-
-private:
-    std::unique_ptr<vcl::TApplication> app_;
 };
-
 
 } // namespace testing_support
