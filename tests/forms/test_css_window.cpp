@@ -82,7 +82,21 @@ TEST_F(CssWindow, KeyboardPicksShowDescriptions) {
     EXPECT_EQ(text(Form2->Memo1), cp("Цвет текста\r\nвторая строка"));
     QTest::keyClick(Form2->ListBox1, Qt::Key_Up);
     EXPECT_EQ(text(Form2->Memo1), "nameless");
+    // Backspace with nothing typed picks the first entry.
+    QTest::keyClick(Form2->ListBox1, Qt::Key_Backspace);
+    EXPECT_EQ(Form2->ListBox1->ItemIndex, 0);
+    EXPECT_EQ(text(Form2->Memo1), cp("Цвет текста\r\nвторая строка"));
     EXPECT_THAT(boxes.texts, IsEmpty());
+}
+
+TEST_F(CssWindow, ADescriptionTooLargeForThePaneKeepsThePreviousOne) {
+    start();
+    show(Form2);
+    pick(Form2->ListBox1, 2);
+    Form2->Memo1->setCapacity(10);
+    pick(Form2->ListBox1, 0);
+    EXPECT_THAT(boxes.texts, ElementsAre("Text exceeds memo capacity."));
+    EXPECT_EQ(text(Form2->Memo1), "nameless");
 }
 
 TEST_F(CssWindow, ListReadOnceDescriptionsAtEveryPick) {
