@@ -30,7 +30,11 @@ std::string currentDirectory() {
 }
 
 std::string join(const std::string& folder, const std::string& name) {
-    return folder == "/" ? "/" + name : folder + "/" + name;
+    std::string path = folder;
+    if (path != "/")
+        path += '/';
+    path += name;
+    return path;
 }
 
 std::vector<std::string> subfolders(const std::string& folder) {
@@ -126,7 +130,8 @@ void TDirectoryListBox::fill() {
     std::string path;
     QListWidgetItem* current = item(0);
     for (const QString& part : QString::fromStdString(directory_).split(u'/', Qt::SkipEmptyParts)) {
-        path += "/" + part.toStdString();
+        path += '/';
+        path += part.toStdString();
         current = add(part, path, open, depth++);
     }
     for (const std::string& name : subfolders(directory_))

@@ -55,12 +55,11 @@ std::string TListItems::Access::operator[](int index) const {
 }
 
 TListBox::TListBox(QWidget* parent, const char* name)
-    : QListView(containerOf(parent)), TControl(this), items_(std::make_unique<TListItems>(this)),
+    : TUniformListView(containerOf(parent)), TControl(this), items_(std::make_unique<TListItems>(this)),
       Items(items_.get()), ItemIndex(this, &TListBox::getItemIndex, &TListBox::setItemIndex),
       model_(new TListModel(this)) {
     setObjectName(QString::fromLatin1(name));
     setModel(model_);
-    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -93,7 +92,7 @@ void TListBox::click() {
 }
 
 void TListBox::mousePressEvent(QMouseEvent* event) {
-    QListView::mousePressEvent(event);
+    TUniformListView::mousePressEvent(event);
     if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
         click();
 }
@@ -122,7 +121,7 @@ void TListBox::keyPressEvent(QKeyEvent* event) {
             }
             selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
         }
-        QListView::keyPressEvent(event);
+        TUniformListView::keyPressEvent(event);
         if (QModelIndex current = currentIndex(); current.isValid())
             selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
         if (getItemIndex() != before)
@@ -143,7 +142,7 @@ void TListBox::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QListView::keyPressEvent(event);
+    TUniformListView::keyPressEvent(event);
 }
 
 void TListBox::search(bool backspace, const QString& typed) {

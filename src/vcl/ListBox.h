@@ -6,7 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QElapsedTimer>
-#include <QListView>
+#include "ListView.h"
 
 #include <cstddef>
 #include <memory>
@@ -25,6 +25,14 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // The view asks for an index of every row when it lays the list out; the checks of the
+    // base class cost more than the rest of that layout.
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override {
+        if (parent.isValid() || column != 0 || row < 0 || static_cast<std::size_t>(row) >= shown_)
+            return {};
+        return createIndex(row, 0);
+    }
     QVariant data(const QModelIndex& index, int role) const override;
 
     void replace(core::LineList lines, std::size_t shown);
@@ -71,7 +79,7 @@ private:
 // Home, End and page keys, and the keyboard search (typed letters select the entry that
 // begins with them; Backspace after a pause selects the first entry, and in an empty list
 // raises the event with no entry selected).
-class TListBox : public QListView, public TControl {
+class TListBox : public TUniformListView, public TControl {
     Q_OBJECT
 public:
     TListBox(QWidget* parent, const char* name);

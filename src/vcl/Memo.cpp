@@ -27,7 +27,10 @@ TMemoLines::TMemoLines(TMemo* memo)
 
 void TMemoLines::LoadFromFile(std::string_view path) {
     std::string bytes = core::fs::readWholeFile(path);
-    if (core::text::normalisedLength(bytes) > memo_->capacity())
+    // Every byte gives at most two characters (a lone break becomes CR LF), so only a file
+    // near the capacity needs counting.
+    if (bytes.size() > memo_->capacity() / 2 &&
+        core::text::normalisedLength(bytes) > memo_->capacity())
         throw core::memoCapacityExceeded();
     std::string text = core::text::normaliseToUtf8(bytes);
     bytes = std::string();

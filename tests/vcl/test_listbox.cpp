@@ -54,7 +54,6 @@ TEST_F(ListBox, FillsWithEveryLineInFileOrderAndSelectsNothing) {
     EXPECT_THAT(entries(), ElementsAre("b", "a", "", "b", "\xf2\xe5\xe3"));
     EXPECT_EQ(list->ItemIndex, -1);
     EXPECT_EQ(list->model()->data(list->model()->index(4, 0)).toString(), "тег");
-    EXPECT_TRUE(list->uniformItemSizes());
     EXPECT_TRUE(clicks.empty());
 }
 
