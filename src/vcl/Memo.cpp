@@ -127,8 +127,15 @@ void TMemo::setWordWrap(bool v) {
 
 // As in an edit field, a horizontal scroll bar switches wrapping off.
 void TMemo::applyWrap() {
-    bool wraps = wordWrap_ && scrollBars_ != ssHorizontal && scrollBars_ != ssBoth;
-    setWrapMode(wraps ? WrapWord : WrapNone);
+    wraps_ = wordWrap_ && scrollBars_ != ssHorizontal && scrollBars_ != ssBoth;
+    if (!wraps_ || isVisible())
+        setWrapMode(wraps_ ? WrapWord : WrapNone);
+}
+
+void TMemo::showEvent(QShowEvent* event) {
+    if (wraps_ && QsciScintilla::wrapMode() != WrapWord)
+        setWrapMode(WrapWord);
+    QsciScintilla::showEvent(event);
 }
 
 bool TMemo::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }

@@ -68,11 +68,16 @@ public:
     void setCapacity(std::size_t characters) { capacity_ = characters; }
     static constexpr std::size_t kDefaultCapacity = 0x7FFFFFFE;
 
+    // The wrapping the memo has on screen. A hidden memo wraps nothing yet: wrapping a long
+    // text line by line is the one costly part of loading it, and is left until it is shown.
+    WrapMode wrapMode() const { return wraps_ ? WrapWord : WrapNone; }
+
 protected:
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     std::string getText() const { return std::string(utf8Text()); }
@@ -88,6 +93,7 @@ private:
 
     TScrollStyle scrollBars_ = ssNone;
     bool wordWrap_ = true;
+    bool wraps_ = false;
     std::size_t capacity_ = kDefaultCapacity;
 };
 

@@ -164,6 +164,13 @@ TEST_F(Memo, IsAPlainTextField) {
 }
 
 TEST_F(Memo, WrapsOnlyWithoutAHorizontalScrollBar) {
+    memo->ScrollBars = vcl::ssNone;
+    memo->WordWrap = true;
+    EXPECT_EQ(memo->wrapMode(), QsciScintilla::WrapWord);
+    // Hidden, it has not wrapped yet; on screen it has.
+    EXPECT_EQ(static_cast<QsciScintilla*>(memo)->wrapMode(), QsciScintilla::WrapNone);
+    window.show();
+    EXPECT_EQ(static_cast<QsciScintilla*>(memo)->wrapMode(), QsciScintilla::WrapWord);
     memo->ScrollBars = vcl::ssBoth;
     memo->WordWrap = true;
     EXPECT_EQ(memo->wrapMode(), QsciScintilla::WrapNone);
