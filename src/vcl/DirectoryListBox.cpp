@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStyle>
+#include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cerrno>
@@ -57,6 +58,25 @@ std::vector<std::string> subfolders(const std::string& folder) {
     return names;
 }
 
+// The folder pictures are drawn here: the style's own come as PNG files in several sizes,
+// and decoding them cost more than the rest of the window's start-up.
+QIcon folderIcon(bool open) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    const QColor edge(0x80, 0x80, 0x00), face(0xFF, 0xFF, 0x80), shade(0xE0, 0xC0, 0x40);
+    p.setPen(edge);
+    p.setBrush(shade);
+    p.drawRect(1, 3, 5, 2); // the tab
+    p.drawRect(1, 4, 13, 9);
+    p.setBrush(face);
+    if (open)
+        p.drawPolygon(QPolygon({QPoint(3, 7), QPoint(15, 7), QPoint(13, 13), QPoint(1, 13)}));
+    else
+        p.drawRect(1, 6, 13, 7);
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent, const char* name)
@@ -68,6 +88,8 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent, const char* name)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    openIcon_ = folderIcon(true);
+    closedIcon_ = folderIcon(false);
     directory_ = currentDirectory();
     fill();
     show();
@@ -80,7 +102,9 @@ void TDirectoryListBox::setDirectory(std::string v) {
 
 void TDirectoryListBox::setItemHeight(int v) {
     itemHeight_ = v;
-    fill();
+    // The entries stay; reading the folder again is not needed for a new height.
+    for (int r = 0; r < count(); ++r)
+        item(r)->setSizeHint(QSize(0, itemHeight_));
 }
 
 std::string TDirectoryListBox::entryPath(int r) const {
@@ -117,8 +141,8 @@ void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TDirectoryListBox::fill() {
     clear();
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon& open = openIcon_;
+    const QIcon& closed = closedIcon_;
     auto add = [&](const QString& text, const std::string& path, const QIcon& icon, int indent) {
         auto* entry = new QListWidgetItem(icon, QString(indent * 2, u' ') + text, this);
         entry->setData(kPathRole, QString::fromStdString(path));

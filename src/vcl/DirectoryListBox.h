@@ -38,6 +38,7 @@ private:
 
     std::string directory_;
     int itemHeight_ = 16;
+    QIcon openIcon_, closedIcon_;
 };
 
 } // namespace vcl
