@@ -97,6 +97,21 @@ void TListBox::mousePressEvent(QMouseEvent* event) {
         click();
 }
 
+// One entry stays selected: only the left button picks, and Ctrl does not take the pick
+// away, since a pick that left nothing selected would report no entry.
+QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    if (event && (event->type() == QEvent::MouseButtonPress ||
+                  event->type() == QEvent::MouseButtonDblClick) &&
+        static_cast<const QMouseEvent*>(event)->button() != Qt::LeftButton)
+        return QItemSelectionModel::NoUpdate;
+    if (event && event->type() == QEvent::MouseButtonRelease)
+        return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect;
+}
+
 // Qt's own search is replaced by the list box's rules (see keyPressEvent).
 void TListBox::keyboardSearch(const QString&) {}
 

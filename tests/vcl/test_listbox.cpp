@@ -115,6 +115,23 @@ TEST_F(ListBox, MouseClickOnAnEntryReports) {
     EXPECT_THAT(clicks, ElementsAre(1, 1));
 }
 
+TEST_F(ListBox, OnlyALeftPickMovesTheSelectionAndCtrlKeepsIt) {
+    fill("a\r\nb\r\nc");
+    auto at = [this](int row) { return list->visualRect(list->model()->index(row, 0)).center(); };
+    struct Step {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        int row;
+        int selected; // afterwards
+    };
+    for (const Step& s : {Step{Qt::LeftButton, {}, 1, 1}, Step{Qt::LeftButton, Qt::ControlModifier, 1, 1},
+                          Step{Qt::RightButton, {}, 2, 1}, Step{Qt::MiddleButton, {}, 0, 1}}) {
+        QTest::mouseClick(list->viewport(), s.button, s.modifiers, at(s.row));
+        EXPECT_EQ(list->ItemIndex, s.selected) << s.button << " on " << s.row;
+    }
+    EXPECT_THAT(clicks, ElementsAre(1, 1));
+}
+
 TEST_F(ListBox, TypedLettersSelectTheEntryThatBeginsWithThem) {
     fill(core::cp1251::encodeFromUtf8("body\r\nb\r\nbr\r\nbutton\r\nтаблица\r\nтег"));
     QTest::keyClicks(list, "BR");
