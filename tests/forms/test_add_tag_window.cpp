@@ -271,6 +271,23 @@ TEST_F(AddTagWindow, ANameThatWouldLeaveTheDescriptionFolderWritesNoDescription)
     EXPECT_EQ(folder.read("Data/a.txt"), "old a");
 }
 
+TEST_F(AddTagWindow, ACharacterNoFileNameMayHoldFailsAfterBothLines) {
+    for (const std::string name : {"a?b", "a*b", "a|b", "a\"b", "<b>"}) {
+        SCOPED_TRACE(name);
+        boxes.texts.clear();
+        const std::string list = tagList();
+        const std::string syntax = tagSyntax();
+        const std::set<std::string> before = files();
+        fill(name, "<r>", "refused");
+        add();
+        EXPECT_THAT(boxes.texts,
+                    ElementsAre("Cannot create file " + base() + "/data/" + name + ".txt."));
+        EXPECT_EQ(tagList(), list + "\r\n" + name + "\r\n");
+        EXPECT_EQ(tagSyntax(), syntax + "\r\n<r>\r\n");
+        EXPECT_EQ(files(), before);
+    }
+}
+
 // Restores the file size limit and the signal on the way out, whatever the test did.
 class FileSizeLimit {
 public:
