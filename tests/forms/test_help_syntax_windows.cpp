@@ -142,4 +142,21 @@ TEST_F(HelpAndSyntaxWindows, ReadOnceTypedTextKeptWhenHiddenAndShown) {
     EXPECT_THAT(boxes.texts, IsEmpty());
 }
 
+TEST_F(HelpAndSyntaxWindows, SyntaxSelectedInThePaneIsCopiedIntoTheEditorPane) {
+    folder.write("Тег.txt", "<a href=\"\">\r\n<b>\r\n");
+    startShown();
+    show(Form5);
+    Form5->Memo1->setFocus();
+    QTest::keyClick(Form5->Memo1, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(Form5->Memo1, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(Form5->Memo1, Qt::Key_C, Qt::ControlModifier);
+    show(Form1);
+    Form1->Memo2->Lines->Text = "";
+    Form1->Memo2->setFocus();
+    QTest::keyClick(Form1->Memo2, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(Form1->Memo2), "<a href=\"\">");
+    EXPECT_EQ(text(Form5->Memo1), "<a href=\"\">\r\n<b>\r\n");
+    EXPECT_THAT(boxes.texts, IsEmpty());
+}
+
 } // namespace
