@@ -29,6 +29,7 @@ protected:
 
 TEST_F(DhtmlWindow, LooksAsDesignedAndReadsNothingAtStart) {
     EXPECT_EQ(Form3->Caption, "DHTML");
+    EXPECT_EQ(Form3->pos(), QPoint(192, 129));
     EXPECT_EQ(Form3->Width, 707);
     EXPECT_EQ(Form3->Height, 508);
     EXPECT_EQ(Form3->BorderStyle, vcl::bsSizeable);
