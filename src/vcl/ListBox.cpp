@@ -93,7 +93,22 @@ void TListBox::click() {
 
 void TListBox::mousePressEvent(QMouseEvent* event) {
     TUniformListView::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+    dragging_ = false;
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()) {
+        dragging_ = true;
+        reported_ = getItemIndex();
+        click();
+    }
+}
+
+// Dragging with the button held moves the selection; the entry it ends on is reported when
+// the button is let go, so the pane never describes an entry other than the selected one.
+void TListBox::mouseReleaseEvent(QMouseEvent* event) {
+    TUniformListView::mouseReleaseEvent(event);
+    if (!dragging_ || event->button() != Qt::LeftButton)
+        return;
+    dragging_ = false;
+    if (getItemIndex() != reported_)
         click();
 }
 

@@ -103,6 +103,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyboardSearch(const QString& search) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
@@ -116,6 +117,8 @@ private:
     TListModel* model_;
     std::size_t entryLimit_ = kDefaultEntryLimit;
     std::string typed_; // the keyboard search so far, Windows-1251
+    bool dragging_ = false; // the left button went down on an entry and is still held
+    int reported_ = -1;     // the entry that press reported
     QElapsedTimer lastKey_;
 };
 

@@ -132,6 +132,22 @@ TEST_F(ListBox, OnlyALeftPickMovesTheSelectionAndCtrlKeepsIt) {
     EXPECT_THAT(clicks, ElementsAre(1, 1));
 }
 
+TEST_F(ListBox, ADragReportsTheEntryItEndsOn) {
+    fill("a\r\nb\r\nc\r\nd");
+    auto at = [this](int row) { return list->visualRect(list->model()->index(row, 0)).center(); };
+    auto drag = [this](QPoint from, QPoint to) {
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), list->viewport()->mapToGlobal(QPointF(to)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, to);
+    };
+    drag(at(0), at(2));
+    EXPECT_EQ(list->ItemIndex, 2);
+    drag(at(2), at(2) + QPoint(3, 0)); // a press that stays on its entry reports once
+    EXPECT_THAT(clicks, ElementsAre(0, 2, 2));
+}
+
 TEST_F(ListBox, TypedLettersSelectTheEntryThatBeginsWithThem) {
     fill(core::cp1251::encodeFromUtf8("body\r\nb\r\nbr\r\nbutton\r\nтаблица\r\nтег"));
     QTest::keyClicks(list, "BR");
