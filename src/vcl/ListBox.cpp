@@ -134,6 +134,8 @@ void TListBox::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
     case Qt::Key_Home:
     case Qt::Key_End:
     case Qt::Key_PageUp:
@@ -144,6 +146,7 @@ void TListBox::keyPressEvent(QKeyEvent* event) {
             // Home select it, End and the page keys move on from it.
             QModelIndex first = model_->index(0);
             if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ||
+                event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
                 event->key() == Qt::Key_Home) {
                 setItemIndex(0);
                 click();

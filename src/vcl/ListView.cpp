@@ -80,11 +80,14 @@ QModelIndex TUniformListView::moveCursor(CursorAction action, Qt::KeyboardModifi
     int row = currentIndex().isValid() ? currentIndex().row() : 0;
     int page = std::max(1, visibleRows() - 1);
     switch (action) {
+    // In one column, left and right are the previous and the next row.
     case MoveUp:
+    case MoveLeft:
     case MovePrevious:
         --row;
         break;
     case MoveDown:
+    case MoveRight:
     case MoveNext:
         ++row;
         break;

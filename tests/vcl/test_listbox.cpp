@@ -103,7 +103,9 @@ TEST_F(ListBox, NavigationKeysSelectAndReport) {
     QTest::keyClick(list, Qt::Key_Up);
     QTest::keyClick(list, Qt::Key_Home);
     QTest::keyClick(list, Qt::Key_PageDown);
-    EXPECT_THAT(clicks, ElementsAre(0, 1, 3, 2, 0, 3));
+    QTest::keyClick(list, Qt::Key_Left); // left and right move as up and down do
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_THAT(clicks, ElementsAre(0, 1, 3, 2, 0, 3, 2, 3));
 }
 
 TEST_F(ListBox, MouseClickOnAnEntryReports) {
