@@ -76,10 +76,12 @@ TMemo::TMemo(QWidget* parent, const char* name)
     SendScintilla(SCI_SETSCROLLWIDTH, 1L);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1L);
     // The commands a plain edit field lacks: line duplication and cutting, case changes,
-    // transposing, overtype and redo.
+    // transposing and overtype. Redo (Ctrl+Y) stays: undo here goes back many steps, where
+    // an edit field's second undo takes the first one back, and without redo a held Ctrl+Z
+    // would throw away everything typed.
     for (int key : {kCtrl | 'D', kCtrl | 'L', kCtrl | kShift | 'L', kCtrl | kShift | 'T',
-                    kCtrl | 'T', kCtrl | 'U', kCtrl | kShift | 'U', kCtrl | 'Y',
-                    kCtrl | kShift | 'Z', int(SCK_INSERT)})
+                    kCtrl | 'T', kCtrl | 'U', kCtrl | kShift | 'U', kCtrl | kShift | 'Z',
+                    int(SCK_INSERT)})
         SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(key), 0L);
     setFont(font());
     setScrollBars(ssNone);

@@ -80,6 +80,21 @@ TEST_F(Memo, SaveWritesTypedTextAsWindows1251WithNothingAdded) {
     EXPECT_EQ(memo->Text.get(), "Тег\r\nb中");
 }
 
+TEST_F(Memo, WhatUndoTookAwayComesBack) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    memo->setFocus();
+    QTest::keyClicks(memo, "abc");
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, "def");
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(memo->Text.get(), "");
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(memo, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(memo->Text.get(), "abc\r\ndef");
+}
+
 TEST_F(Memo, EmptyMemoSavesAnEmptyFile) {
     folder.write("old.htm", "old");
     memo->Lines->SaveToFile(folder.file("old.htm"));
