@@ -262,7 +262,7 @@ bool writeInPlace(int fd, std::string_view bytes) {
 
 } // namespace
 
-std::string readWholeFile(std::string_view path) {
+std::string readWholeFile(std::string_view path, std::size_t atMost) {
     const Resolved found = resolve(path);
     if (found.status != Lookup::Found)
         throw cannotOpen(path);
@@ -275,11 +275,12 @@ std::string readWholeFile(std::string_view path) {
         throw cannotOpen(path);
     try {
         // One byte more than the size, so that a file grown since the fstat shows at once.
-        std::string content(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        const std::size_t size = static_cast<std::size_t>(st.st_size);
+        std::string content(size < atMost ? size + 1 : atMost, '\0');
         std::size_t have = 0;
-        for (;;) {
+        while (have < atMost) {
             if (have == content.size())
-                content.resize(content.size() * 2);
+                content.resize(std::min(content.size() * 2, atMost));
             ssize_t n = ::read(fd.get(), content.data() + have, content.size() - have);
             if (n < 0 && errno == EINTR)
                 continue;

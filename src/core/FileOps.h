@@ -13,7 +13,9 @@ namespace core::fs {
 // EFOpenError "Cannot open file %s" when it cannot be opened (missing, a folder, a refused
 // name, denied, locked for writing by another instance, too long a path); EReadError when
 // reading fails after the open; EOutOfMemory when the content does not fit in memory.
-std::string readWholeFile(std::string_view path);
+// With atMost, a longer file gives only its first atMost bytes: a caller that could not take
+// more anyway never has a file of any size pulled into memory.
+std::string readWholeFile(std::string_view path, std::size_t atMost = std::string::npos);
 
 // Saves bytes as the file's whole content, so that the old file survives whole whatever
 // fails. EFCreateError "Cannot create file %s" when it cannot be created (missing folder,

@@ -3,12 +3,17 @@
 #include "Exceptions.h"
 #include "Scan.h"
 
-#include <limits>
+#include <cstring>
 
 namespace core {
 
 LineList LineList::parse(std::string content) {
-    if (content.size() >= std::numeric_limits<std::uint32_t>::max())
+    // A NUL ends the list; nothing after it is kept. A NUL as the very first byte still ends
+    // an entry, an empty one.
+    const void* nul = std::memchr(content.data(), '\0', content.size());
+    if (nul)
+        content.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - content.data()));
+    if (content.size() > kMaxBytes)
         throw unableToInsertLine();
     LineList list;
     list.bytes_ = std::move(content);
@@ -22,14 +27,14 @@ LineList LineList::parse(std::string content) {
         const char* stop = detail::findBreak(p, end);
         list.spans_.push_back(
             {static_cast<std::uint32_t>(p - begin), static_cast<std::uint32_t>(stop - p)});
-        if (stop == end || *stop == '\0')
+        if (stop == end)
             break;
         if (*stop == '\r' && stop + 1 < end && stop[1] == '\n')
             ++stop;
         p = stop + 1;
-        if (p < end && *p == '\0')
-            break;
     }
+    if (nul && list.bytes_.empty())
+        list.spans_.push_back({0, 0});
     return list;
 }
 

@@ -20,8 +20,11 @@ public:
     };
 
     LineList() = default;
-    // Splits the content at CR LF, lone CR and lone LF; a NUL byte ends the list. Content of
-    // 4 GiB or more fails with EOutOfResources "Unable to insert a line".
+    // The most content a list holds before its first NUL: offsets are 32 bits.
+    static constexpr std::size_t kMaxBytes = 0xFFFFFFFEu;
+
+    // Splits the content at CR LF, lone CR and lone LF; a NUL byte ends the list. More than
+    // kMaxBytes before the first NUL fails with EOutOfResources "Unable to insert a line".
     static LineList parse(std::string content);
 
     std::size_t size() const { return spans_.size(); }

@@ -35,7 +35,9 @@ TListItems::TListItems(TListBox* list)
     : Count(this, &TListItems::getCount), Strings(this), list_(list) {}
 
 void TListItems::LoadFromFile(std::string_view path) {
-    core::LineList lines = core::LineList::parse(core::fs::readWholeFile(path));
+    // A list longer than a list can hold fails whatever follows, so no more is read.
+    core::LineList lines =
+        core::LineList::parse(core::fs::readWholeFile(path, core::LineList::kMaxBytes + 1));
     std::size_t total = lines.size();
     // One reset of the model: the view repaints once, with nothing selected.
     list_->listModel()->replace(std::move(lines), list_->entryLimit());

@@ -26,7 +26,9 @@ TMemoLines::TMemoLines(TMemo* memo)
     : Text(this, &TMemoLines::getText, &TMemoLines::setText), memo_(memo) {}
 
 void TMemoLines::LoadFromFile(std::string_view path) {
-    std::string bytes = core::fs::readWholeFile(path);
+    // The text is at least as long as the bytes before the first NUL, so one byte past the
+    // capacity settles it: a file of any size never has to be taken into memory whole.
+    std::string bytes = core::fs::readWholeFile(path, memo_->capacity() + 1);
     // Every byte gives at most two characters (a lone break becomes CR LF), so only a file
     // near the capacity needs counting.
     if (bytes.size() > memo_->capacity() / 2 &&

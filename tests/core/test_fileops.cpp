@@ -169,6 +169,11 @@ TEST_F(FileOps, ReadsTheWholeFileByTheLibraryPath) {
     const std::string big(3 << 20, '\x1A');
     put("h.txt", big);
     EXPECT_EQ(readWholeFile(core::lib::baseCodePath(base)), big);
+    // A caller that can take only so much is given no more, whatever the file's size.
+    EXPECT_EQ(readWholeFile(core::lib::baseCodePath(base), 5), big.substr(0, 5));
+    EXPECT_EQ(readWholeFile(core::lib::baseCodePath(base), big.size()), big);
+    EXPECT_EQ(readWholeFile(core::lib::baseCodePath(base), big.size() + 9), big);
+    EXPECT_EQ(readWholeFile(core::lib::baseCodePath(base), 0), "");
 }
 
 TEST_F(FileOps, ReadFailuresShowThePathAsBuilt) {

@@ -39,6 +39,8 @@ TEST(LineList, LineBreakTable) {
         {std::string("\0a", 2), {""}},
         {"\r", {""}},
         {std::string("\n\0\0x", 4), {""}},
+        {std::string("\0", 1), {""}},
+        {std::string("a\0b\r\nc", 7), {"a"}},
         {std::string("a\r\n\0b", 5), {"a"}},
         {"x\x1Ay\r\nz", {"x\x1Ay", "z"}},
         {"\xEF\xBB\xBFhead\r\nbody", {"\xEF\xBB\xBFhead", "body"}},

@@ -146,6 +146,17 @@ TEST_F(Memo, TextBeyondCapacityFailsAndLeavesTheText) {
     EXPECT_EQ(memo->Text.get(), "abcd\r\n");
 }
 
+TEST_F(Memo, AFileFarLargerThanTheCapacityLoadsWhenItsTextEndsEarly) {
+    // The text ends at the first NUL, so only what comes before it has to fit.
+    folder.write("long.txt", std::string("ab\r\0", 4) + std::string(100000, 'x'));
+    folder.write("plain.txt", std::string(100000, 'x'));
+    memo->setCapacity(8);
+    memo->Lines->LoadFromFile(folder.file("long.txt"));
+    EXPECT_EQ(memo->Text.get(), "ab\r\n");
+    EXPECT_THROW(memo->Lines->LoadFromFile(folder.file("plain.txt")), core::EInvalidOperation);
+    EXPECT_EQ(memo->Text.get(), "ab\r\n");
+}
+
 TEST_F(Memo, SaveToAMissingFolderFailsWithThePath) {
     std::string path = folder.path() + "\\no\\x.htm";
     try {
