@@ -22,8 +22,8 @@ PACKAGES = {
 LISTS = pathlib.Path(__file__).resolve().parent.parent / "reference" / "lists"
 
 
-def unpack(spec, into):
-    out = subprocess.run(["npm", "pack", "--silent", spec], cwd=into, check=True,
+def unpack(package, into):
+    out = subprocess.run(["npm", "pack", "--silent", package], cwd=into, check=True,
                          capture_output=True, text=True).stdout.split()[-1]
     target = pathlib.Path(into) / out.removesuffix(".tgz")
     with tarfile.open(pathlib.Path(into) / out) as tar:
