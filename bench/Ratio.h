@@ -28,7 +28,9 @@ public:
     // "ratio NAME / FLOOR = R (target at most T)"; a target of 0 states none. Returns R.
     double printRatio(const std::string& name, const std::string& floor, double target = 0) const {
         double measured = time(name), base = time(floor);
-        double ratio = base > 0 ? measured / base : 0;
+        if (measured <= 0 || base <= 0)
+            return 0; // one of the two was not run (a filter left it out)
+        double ratio = measured / base;
         if (target > 0)
             std::printf("ratio %s / %s = %.2f (target at most %.2f)%s\n", name.c_str(),
                         floor.c_str(), ratio, target, ratio <= target ? "" : "  MISSED");

@@ -4,6 +4,9 @@
 #include "Scan.h"
 
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <cstring>
 
@@ -12,7 +15,8 @@ namespace {
 
 std::string_view beforeNul(std::string_view bytes) {
     const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
-    return nul ? bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()))
+    return nul ? bytes.substr(
+                     0, static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()))
                : bytes;
 }
 
@@ -44,6 +48,23 @@ std::size_t utf8Bound(std::string_view bytes) {
     std::size_t extra = 8;
     const char* p = bytes.data();
     const char* end = p + bytes.size();
+#if defined(__SSE2__)
+    // Per-lane counters of 8 bits, summed before any can overflow.
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        __m128i highs = zero, breaks = zero;
+        for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            highs = _mm_sub_epi8(highs, _mm_cmplt_epi8(x, zero));
+            breaks =
+                _mm_sub_epi8(breaks, _mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)));
+        }
+        __m128i sums = _mm_add_epi64(_mm_sad_epu8(_mm_add_epi8(highs, highs), zero),
+                                     _mm_sad_epu8(breaks, zero));
+        extra += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
     for (; end - p >= 8; p += 8) {
         std::uint64_t x = detail::load8(p);
         // Two more bytes for a character outside ASCII, one more for a break (over-counting
@@ -62,7 +83,8 @@ std::string normalise(std::string_view bytes) {
     bytes = beforeNul(bytes);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 16);
-    forEachRun(bytes, [&](std::string_view run) { out.append(run); }, [&] { out.append("\r\n"); });
+    forEachRun(
+        bytes, [&](std::string_view run) { out.append(run); }, [&] { out.append("\r\n"); });
     return out;
 }
 
@@ -76,9 +98,27 @@ std::string normaliseToUtf8(std::string_view bytes) {
     const char* p = bytes.data();
     const char* end = p + bytes.size();
     while (p < end) {
-        if (end - p >= 8) {
+#if defined(__SSE2__)
+        if (end - p >= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int special = _mm_movemask_epi8(
+                _mm_or_si128(x, _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')),
+                                             _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
+            if (!special) {
+                o += 16;
+                p += 16;
+                continue;
+            }
+            const int plain = std::countr_zero(static_cast<unsigned>(special));
+            o += plain;
+            p += plain;
+        } else
+#endif
+            if (end - p >= 8) {
             std::uint64_t x = detail::load8(p);
-            std::uint64_t special = (x & detail::kHighs) | detail::zeroBytes(x ^ (detail::kOnes * '\r')) |
+            std::uint64_t special = (x & detail::kHighs) |
+                                    detail::zeroBytes(x ^ (detail::kOnes * '\r')) |
                                     detail::zeroBytes(x ^ (detail::kOnes * '\n'));
             std::memcpy(o, p, 8);
             if (!special) {
@@ -110,7 +150,8 @@ std::string normaliseToUtf8(std::string_view bytes) {
 
 std::size_t normalisedLength(std::string_view bytes) {
     std::size_t n = 0;
-    forEachRun(beforeNul(bytes), [&](std::string_view run) { n += run.size(); }, [&] { n += 2; });
+    forEachRun(
+        beforeNul(bytes), [&](std::string_view run) { n += run.size(); }, [&] { n += 2; });
     return n;
 }
 
