@@ -42,6 +42,14 @@ std::size_t markedBytes(std::uint64_t mask) {
     return static_cast<std::size_t>(((mask >> 7) * detail::kOnes) >> 56);
 }
 
+#if defined(__SSE2__)
+// The two 64-bit sums that _mm_sad_epu8 leaves, added.
+std::size_t lanesSum(__m128i sums) {
+    return static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+           static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+}
+#endif
+
 // How large the UTF-8 of the normalised text can grow: the bound is tight enough that a
 // 20 MB document does not make the allocator map (and fault in) three times its size.
 std::size_t utf8Bound(std::string_view bytes) {
@@ -59,10 +67,9 @@ std::size_t utf8Bound(std::string_view bytes) {
             breaks =
                 _mm_sub_epi8(breaks, _mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)));
         }
-        __m128i sums = _mm_add_epi64(_mm_sad_epu8(_mm_add_epi8(highs, highs), zero),
-                                     _mm_sad_epu8(breaks, zero));
-        extra += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
-                 static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+        const __m128i highSums = _mm_sad_epu8(highs, zero);
+        const __m128i breakSums = _mm_sad_epu8(breaks, zero);
+        extra += 2 * lanesSum(highSums) + lanesSum(breakSums);
     }
 #endif
     for (; end - p >= 8; p += 8) {

@@ -77,3 +77,15 @@ TEST(Text, DecodingWhileNormalisingMatchesTheTwoStepsOnEveryByte) {
     EXPECT_EQ(core::text::normaliseToUtf8(all),
               core::cp1251::decodeToUtf8(core::text::normalise(all)));
 }
+
+TEST(Text, LongRunsOfLettersAndBreaksGetRoomEnough) {
+    // Long enough for the wide counters of the size estimate to fill up more than once.
+    for (const std::string unit : {"\xE0", "\x88", "\n", "\r", "\xE0\n", "a\xFF\r\n"}) {
+        std::string text;
+        while (text.size() < 100000)
+            text += unit;
+        EXPECT_EQ(core::text::normaliseToUtf8(text),
+                  core::cp1251::decodeToUtf8(core::text::normalise(text)))
+            << testing::PrintToString(unit);
+    }
+}
