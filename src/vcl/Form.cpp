@@ -41,7 +41,16 @@ TForm::TForm(const char* name)
       Visible(this, &TForm::getVisible), client_(new ClientWidget(this)) {
     setObjectName(QString::fromLatin1(name));
     client_->setObjectName(QStringLiteral("ClientArea"));
-    // "MS Sans Serif", height -11: 11 pixels, 8 points at 96 dpi.
+    // "MS Sans Serif", height -11: 11 pixels, 8 points at 96 dpi. Linux has no such font;
+    // the fonts with Arial's metrics come closest to its widths, so captions fit their
+    // buttons as designed (a wide fallback would clip "Примеры скриптов").
+    static const bool substituted = [] {
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                    QStringLiteral("Arial")});
+        return true;
+    }();
+    (void)substituted;
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
