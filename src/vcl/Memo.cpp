@@ -85,7 +85,13 @@ TMemo::TMemo(QWidget* parent, const char* name)
                     kCtrl | 'T', kCtrl | 'U', kCtrl | kShift | 'U', kCtrl | kShift | 'Z',
                     int(SCK_INSERT)})
         SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(key), 0L);
-    setFont(font());
+    // The pane takes the window's font, as every control does; QScintilla sets a font of its
+    // own when it is built, so the parent's is handed over explicitly. Scintilla sizes text
+    // in points and takes a pixel-sized font as no size at all, so it goes over in points.
+    QFont text = parentWidget() ? parentWidget()->font() : font();
+    if (text.pixelSize() > 0)
+        text.setPointSizeF(text.pixelSize() * 72.0 / logicalDpiY());
+    setFont(text);
     setScrollBars(ssNone);
     showSelection(false);
     show();

@@ -223,3 +223,18 @@ TEST_F(Memo, SelectionShowsOnlyWithTheFocus) {
 }
 
 } // namespace
+
+TEST(MemoFont, TextIsDrawnInTheWindowsFontAtItsSize) {
+    // The windows give their font in pixels, as the designer did; the pane must not fall
+    // back to a default size of its own.
+    QWidget window;
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    window.setFont(font);
+    vcl::TMemo memo(&window, "Memo1");
+    const long lineHeight = memo.SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0UL, 0L);
+    EXPECT_NEAR(lineHeight, QFontMetrics(font).height(), 2);
+    EXPECT_EQ(memo.SendScintilla(QsciScintilla::SCI_STYLEGETSIZEFRACTIONAL,
+                                 static_cast<unsigned long>(QsciScintilla::STYLE_DEFAULT), 0L),
+              std::lround(11 * 72.0 / memo.logicalDpiY() * QsciScintilla::SC_FONT_SIZE_MULTIPLIER));
+}
