@@ -67,6 +67,18 @@ protected:
     }
     std::string base() const { return folder.path(); }
 
+    // What a list box shows, as Windows-1251 entries.
+    static std::vector<std::string> entries(vcl::TListBox* list) {
+        std::vector<std::string> out;
+        for (int i = 0; i < list->Items->Count; ++i)
+            out.push_back(list->Items->Strings[i]);
+        return out;
+    }
+    // A text pane's text in Windows-1251, as it would be saved.
+    static std::string text(vcl::TMemo* memo) {
+        return core::cp1251::encodeFromUtf8(memo->utf8Text());
+    }
+
     void click(vcl::TToolButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     void pick(int row) {
         QCoreApplication::processEvents();

@@ -58,17 +58,6 @@ protected:
     }
     static void press(vcl::TButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-    // What a list box shows, as Windows-1251 entries.
-    static std::vector<std::string> entries(vcl::TListBox* list) {
-        std::vector<std::string> out;
-        for (int i = 0; i < list->Items->Count; ++i)
-            out.push_back(list->Items->Strings[i]);
-        return out;
-    }
-    // A text pane's text in Windows-1251, as it would be saved.
-    static std::string text(vcl::TMemo* memo) {
-        return core::cp1251::encodeFromUtf8(memo->utf8Text());
-    }
 
     void remove(const std::string& name) const {
         ASSERT_TRUE(QFile::remove(QString::fromStdString(folder.file(name))));

@@ -68,15 +68,6 @@ protected:
     std::string libraryFile(const std::string& name) const {
         return bytesOf(kLibrary + "/" + QString::fromStdString(name));
     }
-    static std::vector<std::string> entries(vcl::TListBox* list) {
-        std::vector<std::string> out;
-        for (int i = 0; i < list->Items->Count; ++i)
-            out.push_back(list->Items->Strings[i]);
-        return out;
-    }
-    static std::string text(vcl::TMemo* memo) {
-        return core::cp1251::encodeFromUtf8(memo->utf8Text());
-    }
 };
 
 TEST_F(StartupInTheLibrary, ShowsNoErrorBoxAndEveryWindowHasItsFile) {
