@@ -1,12 +1,10 @@
 #include "Support.h"
 
-#include <vcl/Memo.h>
-
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
-
 #include <gmock/gmock.h>
+#include <vcl/Memo.h>
 
 using testing_support::ErrorBoxes;
 using testing_support::Folder;
@@ -35,7 +33,9 @@ struct LoadCase {
     std::string text; // UTF-8, as the pane shows it
 };
 
-void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MemoLoad : public Memo, public testing::WithParamInterface<LoadCase> {};
 
@@ -236,5 +236,6 @@ TEST(MemoFont, TextIsDrawnInTheWindowsFontAtItsSize) {
     EXPECT_NEAR(lineHeight, QFontMetrics(font).height(), 2);
     EXPECT_EQ(memo.SendScintilla(QsciScintilla::SCI_STYLEGETSIZEFRACTIONAL,
                                  static_cast<unsigned long>(QsciScintilla::STYLE_DEFAULT), 0L),
-              std::lround(11 * 72.0 / memo.logicalDpiY() * QsciScintilla::SC_FONT_SIZE_MULTIPLIER));
+              std::lround(11 * 72.0 / memo.logicalDpiY() *
+                          static_cast<int>(QsciScintilla::SC_FONT_SIZE_MULTIPLIER)));
 }
