@@ -1,9 +1,7 @@
 #include "ReferenceWindows.h"
 
 #include <QTest>
-
 #include <gmock/gmock.h>
-
 #include <optional>
 
 namespace {
@@ -12,59 +10,57 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using testing_support::cp;
 
-using HelpAndSyntaxWindows = testing_support::ReferenceWindows;
-
 struct FileCase {
     const char* what;
     std::optional<std::string> bytes; // none: the file is missing
     std::string shown;
 };
 
-TEST_F(HelpAndSyntaxWindows, HelpFilePresentEmptyOrMissing) {
-    const FileCase rows[] = {
-        {"present", cp("Справка\nвторая\r\rпосле пустой"), cp("Справка\r\nвторая\r\n\r\nпосле пустой")},
-        {"ends with a line break", "help\r\n", "help\r\n"},
-        {"empty", "", ""},
-        // The designed empty line stays.
-        {"missing", std::nullopt, "\r\n"},
-    };
+class HelpAndSyntaxWindows : public testing_support::ReferenceWindows {
+protected:
+    void readAtStartUp(const std::string& name, vcl::TMemo* (*pane)(),
+                       const std::vector<FileCase>& rows);
+};
+
+// Each row writes the file (or takes it away), starts the program and checks the pane.
+void HelpAndSyntaxWindows::readAtStartUp(const std::string& name, vcl::TMemo* (*pane)(),
+                                         const std::vector<FileCase>& rows) {
     for (const FileCase& row : rows) {
         SCOPED_TRACE(row.what);
         boxes.texts.clear();
         if (row.bytes)
-            folder.write("help.txt", *row.bytes);
+            folder.write(name, *row.bytes);
         else
-            remove("help.txt");
+            remove(name);
         restart();
-        EXPECT_EQ(text(Form4->Memo1), row.shown);
+        EXPECT_EQ(text(pane()), row.shown);
         if (row.bytes)
             EXPECT_THAT(boxes.texts, IsEmpty());
         else
-            EXPECT_THAT(boxes.texts, ElementsAre(cannotOpen("\\help.txt")));
+            EXPECT_THAT(boxes.texts, ElementsAre(cannotOpen("\\" + name)));
     }
 }
 
+TEST_F(HelpAndSyntaxWindows, HelpFilePresentEmptyOrMissing) {
+    readAtStartUp("help.txt", [] { return Form4->Memo1; },
+                  {
+                      {"present", cp("Справка\nвторая\r\rпосле пустой"),
+                       cp("Справка\r\nвторая\r\n\r\nпосле пустой")},
+                      {"ends with a line break", "help\r\n", "help\r\n"},
+                      {"empty", "", ""},
+                      // The designed empty line stays.
+                      {"missing", std::nullopt, "\r\n"},
+                  });
+}
+
 TEST_F(HelpAndSyntaxWindows, SyntaxFilePresentEmptyOrMissing) {
-    const FileCase rows[] = {
-        {"present", "<a href=\"\">\r\n\r\n<b>\n", "<a href=\"\">\r\n\r\n<b>\r\n"},
-        {"empty", "", ""},
-        // The designed text stays for the whole run.
-        {"missing", std::nullopt, "Memo1\r\n"},
-    };
-    for (const FileCase& row : rows) {
-        SCOPED_TRACE(row.what);
-        boxes.texts.clear();
-        if (row.bytes)
-            folder.write("Тег.txt", *row.bytes);
-        else
-            remove("Тег.txt");
-        restart();
-        EXPECT_EQ(text(Form5->Memo1), row.shown);
-        if (row.bytes)
-            EXPECT_THAT(boxes.texts, IsEmpty());
-        else
-            EXPECT_THAT(boxes.texts, ElementsAre(cannotOpen("\\Тег.txt")));
-    }
+    readAtStartUp("Тег.txt", [] { return Form5->Memo1; },
+                  {
+                      {"present", "<a href=\"\">\r\n\r\n<b>\n", "<a href=\"\">\r\n\r\n<b>\r\n"},
+                      {"empty", "", ""},
+                      // The designed text stays for the whole run.
+                      {"missing", std::nullopt, "Memo1\r\n"},
+                  });
 }
 
 TEST_F(HelpAndSyntaxWindows, StartedWithoutALibrary) {
