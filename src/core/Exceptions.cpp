@@ -33,6 +33,7 @@ EFCreateError cannotCreate(std::string_view path) {
 }
 EWriteError streamWriteError() { return EWriteError("Stream write error"); }
 EReadError streamReadError() { return EReadError("Stream read error"); }
+EOutOfMemory outOfMemory() { return EOutOfMemory("Out of memory"); }
 EInvalidOperation memoCapacityExceeded() { return EInvalidOperation("Text exceeds memo capacity"); }
 EOutOfResources unableToInsertLine() { return EOutOfResources("Unable to insert a line"); }
 EListError listIndexOutOfBounds(long long index) {

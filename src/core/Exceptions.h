@@ -53,6 +53,7 @@ EFOpenError cannotOpen(std::string_view path);
 EFCreateError cannotCreate(std::string_view path);
 EWriteError streamWriteError();
 EReadError streamReadError();
+EOutOfMemory outOfMemory();
 EInvalidOperation memoCapacityExceeded();
 EOutOfResources unableToInsertLine();
 EListError listIndexOutOfBounds(long long index);

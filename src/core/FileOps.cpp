@@ -293,9 +293,9 @@ std::string readWholeFile(std::string_view path, std::size_t atMost) {
         content.resize(have);
         return content;
     } catch (const std::bad_alloc&) {
-        throw EOutOfMemory("Out of memory");
+        throw outOfMemory();
     } catch (const std::length_error&) {
-        throw EOutOfMemory("Out of memory");
+        throw outOfMemory();
     }
 }
 

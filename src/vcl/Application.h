@@ -36,7 +36,7 @@ void dispatch(F&& handler) noexcept {
     } catch (const core::Exception& e) {
         showException(e.message());
     } catch (const std::bad_alloc&) {
-        showException("Out of memory");
+        showException(core::outOfMemory().message());
     } catch (const std::exception& e) {
         showException(e.what());
     } catch (...) {
