@@ -3,24 +3,23 @@
 // runs in a child process of its own, so that its time and its peak memory are its own.
 #include "Ratio.h"
 
-#include <core/Cp1251.h>
-#include <forms/Unit7.h>
-#include <forms/Windows.h>
-#include <vcl/Application.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
-
+#include <core/Cp1251.h>
 #include <cstdio>
+#include <forms/Unit7.h>
+#include <forms/Windows.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vcl/Application.h>
 
 namespace {
 
@@ -39,7 +38,11 @@ void makeLibrary(const QString& dir) {
     for (int i = 0; i < 2000; ++i) {
         std::string name = "tag" + std::to_string(i);
         tags.append(name).append("\r\n");
-        syntax.append("<").append(name).append(" атрибут=\"значение\">...</").append(name).append(">\r\n");
+        syntax.append("<")
+            .append(name)
+            .append(" атрибут=\"значение\">...</")
+            .append(name)
+            .append(">\r\n");
         writeFile(dir + "/Data/" + QString::fromStdString(name) + ".txt", "Описание тега " + name);
     }
     for (int i = 0; i < 300; ++i)
@@ -59,8 +62,7 @@ struct Sample {
 
 // Runs one start in a child: body builds everything and arranges for shown() to be called
 // once the window that counts is on screen.
-template <class Body>
-Sample inChild(Body body) {
+template <class Body> Sample inChild(Body body) {
     int fds[2];
     if (::pipe(fds) != 0)
         return {};
@@ -95,8 +97,7 @@ Sample inChild(Body body) {
     return s;
 }
 
-template <class Body>
-void measure(benchmark::State& state, Body body) {
+template <class Body> void measure(benchmark::State& state, Body body) {
     long peak = 0;
     for (auto _ : state) {
         Sample s = inChild(body);
@@ -136,8 +137,25 @@ void BM_BareWindow(benchmark::State& state) {
     });
 }
 
+// The least that any window showing text pays: the platform's font database and one font.
+// It is no target, but it shows how much of the start-up is this program's own.
+void BM_TextWindow(benchmark::State& state) {
+    measure(state, [](auto shown) {
+        QWidget window;
+        window.resize(396, 177);
+        QLabel label(QStringLiteral("Тегоплёт"), &window);
+        window.show();
+        QTimer::singleShot(0, [shown, &window] {
+            if (window.isVisible())
+                shown();
+        });
+        QApplication::exec();
+    });
+}
+
 BENCHMARK(BM_StartToSplash)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TextWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
@@ -150,7 +168,9 @@ int main(int argc, char** argv) {
 
     bench::RatioReporter reporter;
     int rc = bench::runAll(argc, argv, reporter);
-    if (reporter.time("BM_StartToSplash") > 0)
-        reporter.printRatio("BM_StartToSplash", "BM_BareWindow", 2.0);
+    reporter.printRatio("BM_StartToSplash", "BM_BareWindow", 2.0);
+    reporter.printCounterRatio("BM_StartToSplash", "BM_BareWindow", "peak_kB", 1.5);
+    reporter.printRatio("BM_StartToSplash", "BM_TextWindow");
+    reporter.printCounterRatio("BM_StartToSplash", "BM_TextWindow", "peak_kB");
     return rc;
 }
