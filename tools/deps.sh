@@ -5,7 +5,7 @@ tegoplet_packages=(
     cmake g++ clang libclang-rt-14-dev
     qt6-base-dev libqscintilla2-qt6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core fonts-liberation2 dpkg-dev
+    fonts-dejavu-core fonts-liberation2 qt6-translations-l10n dpkg-dev
 )
 
 tegoplet_install_deps() {

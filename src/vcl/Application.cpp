@@ -2,14 +2,14 @@
 
 #include "Form.h"
 
-#include <core/Messages.h>
-
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QWidget>
-
 #include <climits>
+#include <core/Messages.h>
 #include <unistd.h>
 
 namespace vcl {
@@ -75,6 +75,11 @@ TApplication::TApplication()
     QCoreApplication::setApplicationName(QString::fromStdString(title_));
     // A session end is agreed to without a question: there is nothing to save.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) {});
+    // Qt's own texts (the file dialogs' labels, the standard buttons) in Russian like the rest
+    // of the interface; without Qt's translations installed they stay in English.
+    if (qtTexts_.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts_);
 }
 
 TApplication::~TApplication() {

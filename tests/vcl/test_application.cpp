@@ -1,17 +1,16 @@
 #include "Support.h"
 
-#include <vcl/Form.h>
-#include <vcl/Label.h>
-
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
 #include <gmock/gmock.h>
-
 #include <stdexcept>
+#include <vcl/Form.h>
+#include <vcl/Label.h>
 
 using testing::ElementsAre;
 using testing_support::ErrorBoxes;
@@ -55,9 +54,11 @@ TEST(Dispatch, ShowsEveryFailureInTheErrorBoxAndGoesOn) {
     vcl::dispatch([] { throw std::runtime_error("runtime"); });
     vcl::dispatch([] { throw 42; });
     vcl::dispatch([] {});
-    EXPECT_THAT(boxes.texts, ElementsAre("Cannot open file C:\\a.txt.", "List index out of bounds (-1)",
-                                         "runtime.", "Unknown failure."));
-    // The caption is the title of the running executable, vcl_tests, whose first letter keeps its case.
+    EXPECT_THAT(boxes.texts,
+                ElementsAre("Cannot open file C:\\a.txt.", "List index out of bounds (-1)",
+                            "runtime.", "Unknown failure."));
+    // The caption is the title of the running executable, vcl_tests, whose first letter keeps its
+    // case.
     EXPECT_THAT(boxes.captions, testing::Each(std::string("vcl_tests")));
 }
 
@@ -89,6 +90,17 @@ TEST(Application, TitleIsTakenFromTheExecutable) {
     vcl::TApplication app;
     EXPECT_EQ(app.Title.get(), "vcl_tests");
     EXPECT_EQ(vcl::Application, &app);
+}
+
+TEST(Application, QtsOwnTextsAreInRussian) {
+    {
+        vcl::TApplication app;
+        QDialogButtonBox buttons(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Open)->text(), QStringLiteral("Открыть"));
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
+    }
+    QDialogButtonBox after(QDialogButtonBox::Cancel);
+    EXPECT_EQ(after.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
 }
 
 TEST(Application, CreateFormSetsTheReferenceFirstAndRunsOnCreateLast) {
