@@ -3,6 +3,7 @@
 // A console reporter that also remembers each benchmark's time, so a program can print how
 // its measured operation compares with a floor measured in the same run.
 #include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <map>
 #include <string>

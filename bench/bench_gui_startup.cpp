@@ -3,6 +3,11 @@
 // runs in a child process of its own, so that its time and its peak memory are its own.
 #include "Ratio.h"
 
+#include <core/Cp1251.h>
+#include <forms/Unit7.h>
+#include <forms/Windows.h>
+#include <vcl/Application.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,15 +16,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
-#include <core/Cp1251.h>
+
 #include <cstdio>
-#include <forms/Unit7.h>
-#include <forms/Windows.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vcl/Application.h>
 
 namespace {
 
@@ -38,11 +40,7 @@ void makeLibrary(const QString& dir) {
     for (int i = 0; i < 2000; ++i) {
         std::string name = "tag" + std::to_string(i);
         tags.append(name).append("\r\n");
-        syntax.append("<")
-            .append(name)
-            .append(" атрибут=\"значение\">...</")
-            .append(name)
-            .append(">\r\n");
+        syntax.append("<").append(name).append(" атрибут=\"значение\">...</").append(name).append(">\r\n");
         writeFile(dir + "/Data/" + QString::fromStdString(name) + ".txt", "Описание тега " + name);
     }
     for (int i = 0; i < 300; ++i)
@@ -62,7 +60,8 @@ struct Sample {
 
 // Runs one start in a child: body builds everything and arranges for shown() to be called
 // once the window that counts is on screen.
-template <class Body> Sample inChild(Body body) {
+template <class Body>
+Sample inChild(Body body) {
     int fds[2];
     if (::pipe(fds) != 0)
         return {};
@@ -97,7 +96,8 @@ template <class Body> Sample inChild(Body body) {
     return s;
 }
 
-template <class Body> void measure(benchmark::State& state, Body body) {
+template <class Body>
+void measure(benchmark::State& state, Body body) {
     long peak = 0;
     for (auto _ : state) {
         Sample s = inChild(body);
@@ -138,7 +138,7 @@ void BM_BareWindow(benchmark::State& state) {
 }
 
 // The least that any window showing text pays: the platform's font database and one font.
-// It is no target, but it shows how much of the start-up is this program's own.
+// No target is set against it; it shows how much of the start-up is this program's own.
 void BM_TextWindow(benchmark::State& state) {
     measure(state, [](auto shown) {
         QWidget window;

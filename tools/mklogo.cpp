@@ -86,8 +86,8 @@ std::vector<Shape> letters() {
 
 // The grey of one sample point: on a face, on the rim of one, on the extrusion, or ground.
 double sample(const std::vector<Shape>& shapes, double x, double y) {
-    double inside = -1; // deepest distance inside a face
-    double sweep = 1e9; // how far back along the extrusion the nearest face lies
+    double inside = -1;   // deepest distance inside a face
+    double sweep = 1e9;   // how far back along the extrusion the nearest face lies
     for (const Shape& s : shapes) {
         if (x < s.left || y < s.top || x > s.right + kDepth || y > s.bottom + kDepth)
             continue;
@@ -197,18 +197,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string bmp = logoBitmap();
-    std::string text;
-    text.reserve(bmp.size() * 6);
-    text += "// Written by tools/mklogo; do not edit.\n";
+    std::string text = "// Written by tools/mklogo; do not edit.\n";
+    text.reserve(bmp.size() * 5);
     for (std::size_t i = 0; i < bmp.size(); ++i) {
-        char item[8];
-        std::snprintf(item, sizeof item, "%u,", static_cast<unsigned char>(bmp[i]));
-        text += item;
-        if (i % 24 == 23)
-            text += '\n';
+        text += std::to_string(static_cast<unsigned char>(bmp[i]));
+        text += i % 24 == 23 ? ",\n" : ",";
     }
     text += '\n';
-    // Written whole to a new name and renamed, so an interrupted build leaves no half file.
+    // Written whole under a new name and renamed, so an interrupted build leaves no half file.
     const std::string temporary = std::string(argv[1]) + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

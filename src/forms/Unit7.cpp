@@ -2,6 +2,7 @@
 
 #include <core/Cp1251.h>
 #include <core/Registry.h>
+
 #include <memory>
 #include <string>
 
@@ -73,6 +74,4 @@ void TLogo::FormCreate(vcl::TObject*) {
     Label2->Caption = core::cp1251::decodeToUtf8(Reg->ReadString("RegisteredOrganization"));
 }
 
-void TLogo::Timer1Timer(vcl::TObject*) {
-    Logo->Close();
-}
+void TLogo::Timer1Timer(vcl::TObject*) { Logo->Close(); }

@@ -2,14 +2,16 @@
 
 #include "Form.h"
 
+#include <core/Messages.h>
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QWidget>
+
 #include <climits>
-#include <core/Messages.h>
 #include <unistd.h>
 
 namespace vcl {

@@ -2,9 +2,11 @@
 
 #include "Property.h"
 
+#include <core/Exceptions.h>
+
 #include <QObject>
 #include <QTranslator>
-#include <core/Exceptions.h>
+
 #include <functional>
 #include <memory>
 #include <new>
@@ -28,7 +30,8 @@ void showException(std::string_view message) noexcept;
 
 // The one way from an event to a handler: every failure is caught here and shown, so no
 // exception ever unwinds into Qt.
-template <class F> void dispatch(F&& handler) noexcept {
+template <class F>
+void dispatch(F&& handler) noexcept {
     try {
         handler();
     } catch (const core::Exception& e) {
@@ -50,8 +53,7 @@ class TApplication : public QObject {
 public:
     // Needs a QApplication; sets the global Application.
     TApplication();
-    ~TApplication()
-        override; // destroys the forms, last created first, and empties their references
+    ~TApplication() override; // destroys the forms, last created first, and empties their references
 
     ReadOnlyProperty<TApplication, std::string> Title;
     ReadOnlyProperty<TApplication, bool> Terminated;
@@ -61,7 +63,8 @@ public:
     // Sets reference before the form is built, so that its own code already reaches it there;
     // the first form created is the main form. OnCreate runs once everything carries its
     // designed value. A failure is shown and creation goes on.
-    template <class T> void CreateForm(T*& reference) {
+    template <class T>
+    void CreateForm(T*& reference) {
         static_assert(std::is_base_of_v<TForm, T>);
         void* memory = ::operator new(sizeof(T));
         reference = static_cast<T*>(memory);
@@ -80,7 +83,10 @@ public:
     void Terminate();
     TForm* MainForm() const { return mainForm_; }
 
-    template <class F> void Dispatch(F&& handler) noexcept { dispatch(std::forward<F>(handler)); }
+    template <class F>
+    void Dispatch(F&& handler) noexcept {
+        dispatch(std::forward<F>(handler));
+    }
 
 private:
     void adopt(TForm* form, std::function<void()> resetReference);

@@ -1,16 +1,19 @@
 #include "Support.h"
 
+#include <vcl/Form.h>
+#include <vcl/Label.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QMessageBox>
 #include <QPushButton>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+
 #include <gmock/gmock.h>
+
 #include <stdexcept>
-#include <vcl/Form.h>
-#include <vcl/Label.h>
 
 using testing::ElementsAre;
 using testing_support::ErrorBoxes;
@@ -54,11 +57,9 @@ TEST(Dispatch, ShowsEveryFailureInTheErrorBoxAndGoesOn) {
     vcl::dispatch([] { throw std::runtime_error("runtime"); });
     vcl::dispatch([] { throw 42; });
     vcl::dispatch([] {});
-    EXPECT_THAT(boxes.texts,
-                ElementsAre("Cannot open file C:\\a.txt.", "List index out of bounds (-1)",
-                            "runtime.", "Unknown failure."));
-    // The caption is the title of the running executable, vcl_tests, whose first letter keeps its
-    // case.
+    EXPECT_THAT(boxes.texts, ElementsAre("Cannot open file C:\\a.txt.", "List index out of bounds (-1)",
+                                         "runtime.", "Unknown failure."));
+    // The caption is the title of the running executable, vcl_tests, whose first letter keeps its case.
     EXPECT_THAT(boxes.captions, testing::Each(std::string("vcl_tests")));
 }
 
