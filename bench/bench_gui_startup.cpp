@@ -124,10 +124,14 @@ void BM_StartToSplash(benchmark::State& state) {
     });
 }
 
-void BM_BareWindow(benchmark::State& state) {
-    measure(state, [](auto shown) {
+// One window of the splash's size, shown; with a label it also pays what any window showing
+// text pays, the platform's font database and one font.
+void showWindow(benchmark::State& state, bool withText) {
+    measure(state, [withText](auto shown) {
         QWidget window;
         window.resize(396, 177);
+        if (withText)
+            new QLabel(QStringLiteral("Тегоплёт"), &window);
         window.show();
         QTimer::singleShot(0, [shown, &window] {
             if (window.isVisible())
@@ -137,21 +141,10 @@ void BM_BareWindow(benchmark::State& state) {
     });
 }
 
-// The least that any window showing text pays: the platform's font database and one font.
-// No target is set against it; it shows how much of the start-up is this program's own.
-void BM_TextWindow(benchmark::State& state) {
-    measure(state, [](auto shown) {
-        QWidget window;
-        window.resize(396, 177);
-        QLabel label(QStringLiteral("Тегоплёт"), &window);
-        window.show();
-        QTimer::singleShot(0, [shown, &window] {
-            if (window.isVisible())
-                shown();
-        });
-        QApplication::exec();
-    });
-}
+void BM_BareWindow(benchmark::State& state) { showWindow(state, false); }
+
+// No target is set against this floor; it shows how much of the start-up is this program's own.
+void BM_TextWindow(benchmark::State& state) { showWindow(state, true); }
 
 BENCHMARK(BM_StartToSplash)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
