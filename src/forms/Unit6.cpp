@@ -11,6 +11,20 @@
 
 TForm6* Form6 = nullptr;
 
+namespace {
+
+// The leading empty line ends a last line that had no line end; a failing step leaves the
+// file closed again, so the next add can open it.
+void appendEntry(const std::string& path, const std::string& entry) {
+    core::fs::AppendFile file;
+    file.open(path);
+    file.writeLine("");
+    file.writeLine(entry);
+    file.close();
+}
+
+} // namespace
+
 TForm6::TForm6() : vcl::TForm("Form6") {
     Caption = "Form6";
     Left = 156;
@@ -54,22 +68,10 @@ void TForm6::Button1Click(vcl::TObject*) {
     const std::string tag = core::cp1251::encodeFromUtf8(Edit1->Text());
     const std::string syntax = core::cp1251::encodeFromUtf8(Edit2->Text());
 
-    std::string base = Form1->Label1->Caption;
-    core::fs::AppendFile tagList;
-    tagList.open(core::lib::tagListAppendPath(base));
-    tagList.writeLine("");
-    tagList.writeLine(tag);
-    tagList.close();
+    appendEntry(core::lib::tagListAppendPath(Form1->Label1->Caption()), tag);
+    appendEntry(core::lib::tagSyntaxAppendPath(Form1->Label1->Caption()), syntax);
 
-    base = Form1->Label1->Caption;
-    core::fs::AppendFile tagSyntax;
-    tagSyntax.open(core::lib::tagSyntaxAppendPath(base));
-    tagSyntax.writeLine("");
-    tagSyntax.writeLine(syntax);
-    tagSyntax.close();
-
-    base = Form1->Label1->Caption;
-    const std::string path = core::lib::tagDescriptionWritePath(base, tag);
+    const std::string path = core::lib::tagDescriptionWritePath(Form1->Label1->Caption(), tag);
     // The tag name is typed text that goes into a path: it may name a subfolder of the
     // description folder, but never a file outside it.
     if (!core::lib::staysInsideFolder(tag))
