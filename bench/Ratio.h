@@ -1,10 +1,12 @@
 #pragma once
 
 // A console reporter that also remembers each benchmark's time, so a program can print how
-// its measured operation compares with a floor measured in the same run.
+// its measured operation compares with a floor measured in the same run. A benchmark with an
+// argument is named with it, as "BM_Open/20".
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,9 +18,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+                std::string name = run.run_name.function_name;
+                if (!run.run_name.args.empty())
+                    name += "/" + run.run_name.args;
+                times_[name] = run.GetAdjustedRealTime();
+                seconds_[name] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
                 for (const auto& [key, counter] : run.counters)
-                    counters_[run.run_name.function_name + "/" + key] = counter.value;
+                    counters_[name + "/" + key] = counter.value;
             }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -26,6 +33,11 @@ public:
     double time(const std::string& name) const {
         auto it = times_.find(name);
         return it == times_.end() ? 0 : it->second;
+    }
+
+    double seconds(const std::string& name) const {
+        auto it = seconds_.find(name);
+        return it == seconds_.end() ? 0 : it->second;
     }
 
     double counter(const std::string& name, const std::string& key) const {
@@ -42,6 +54,29 @@ public:
     double printCounterRatio(const std::string& name, const std::string& floor,
                              const std::string& key, double target = 0) const {
         return print(name, floor, " " + key, counter(name, key), counter(floor, key), target);
+    }
+
+    // How a benchmark run at several sizes in MB ("NAME/1", "NAME/10", ...) grows: its time
+    // per MB and, where it counted one, its peak memory per MB of input ("peak_per_MB").
+    // A cost that grows faster than the size shows as a rising figure.
+    void printGrowth(const std::string& name, std::initializer_list<int> sizes = {1, 10, 100}) const {
+        std::string line;
+        for (int mb : sizes) {
+            std::string run = name + "/" + std::to_string(mb);
+            if (seconds(run) <= 0)
+                continue;
+            char part[128];
+            double peak = counter(run, "peak_per_MB");
+            std::snprintf(part, sizeof part, "%s%d MB: %.2f ms/MB", line.empty() ? "" : "; ", mb,
+                          seconds(run) * 1e3 / mb);
+            line += part;
+            if (peak > 0) {
+                std::snprintf(part, sizeof part, ", peak %.2f MB/MB", peak);
+                line += part;
+            }
+        }
+        if (!line.empty())
+            std::printf("growth %s: %s\n", name.c_str(), line.c_str());
     }
 
 private:
@@ -61,6 +96,7 @@ private:
     }
 
     std::map<std::string, double> times_;
+    std::map<std::string, double> seconds_;
     std::map<std::string, double> counters_;
 };
 

@@ -1,69 +1,125 @@
 // The two hot paths of the library: splitting a large list file into entries, and turning a
 // large document into the editor pane's text. Each is measured against a floor that does
-// the least work any implementation must do over the same bytes.
+// the least work any implementation must do over the same bytes, at 1, 10 and 100 MB (and
+// the document also at 20 MB, the size its targets are set for).
+#include "Documents.h"
+#include "Memory.h"
 #include "Ratio.h"
 
 #include "core/Cp1251.h"
 #include "core/LineList.h"
 #include "core/Text.h"
 
+#include <emmintrin.h>
+
+#include <bit>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
-// A list file of about 10 MB: short names, Latin and Cyrillic, CR LF breaks.
-const std::string& listFile() {
-    static const std::string content = [] {
+constexpr std::size_t kMB = 1000 * 1000;
+
+// A list file: short names, Latin and Cyrillic, CR LF breaks.
+const std::string& listFile(std::size_t mb) {
+    static std::map<std::size_t, std::string> made;
+    std::string& s = made[mb];
+    if (s.empty()) {
         std::mt19937 random(42);
-        std::string s;
-        const char* stems[] = {"table", "\xF2\xE0\xE1\xEB\xE8\xF6\xE0", "input", "a", "blockquote",
-                               "\xF1\xF1\xFB\xEB\xEA\xE0"};
-        while (s.size() < 10 * 1000 * 1000) {
+        const char* stems[] = {"table", "\xF2\xE0\xE1\xEB\xE8\xF6\xE0", "input", "a",
+                               "blockquote", "\xF1\xF1\xFB\xEB\xEA\xE0"};
+        while (s.size() < mb * kMB) {
             s += stems[random() % 6];
             s += std::to_string(random() % 1000);
             s += "\r\n";
         }
-        return s;
-    }();
-    return content;
-}
-
-// A document of about 20 MB: HTML markup with Russian text and mixed line breaks.
-const std::string& document() {
-    static const std::string content = [] {
-        std::string s;
-        const std::string lines[] = {
-            "<p class=\"note\">\xCF\xF0\xE8\xEC\xE5\xF0 \xF2\xE5\xEA\xF1\xF2\xE0 "
-            "\xED\xE0 \xF0\xF3\xF1\xF1\xEA\xEE\xEC \xFF\xE7\xFB\xEA\xE5 &mdash; "
-            "and some English words.</p>\r\n",
-            "  <td align=\"center\" width=\"120\"><a href=\"page.htm\">link</a></td>\n",
-            "<!-- comment line in the markup of a table row -->\r\n",
-        };
-        for (std::size_t i = 0; s.size() < 20 * 1000 * 1000; ++i)
-            s += lines[i % 3];
-        return s;
-    }();
-    return content;
-}
-
-void ListFloor_MemchrScan(benchmark::State& state) {
-    const std::string& s = listFile();
-    for (auto _ : state) {
-        std::size_t lines = 0;
-        const char* p = s.data();
-        const char* end = p + s.size();
-        while (const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-            p = static_cast<const char*>(hit) + 1;
-            ++lines;
-        }
-        benchmark::DoNotOptimize(lines);
     }
-    state.SetBytesProcessed(static_cast<long long>(state.iterations() * s.size()));
+    return s;
+}
+
+const std::string& russian(std::size_t mb) {
+    static std::map<std::size_t, std::string> made;
+    std::string& s = made[mb];
+    if (s.empty())
+        s = bench::russianDocument(mb * kMB);
+    return s;
+}
+
+const std::string& ascii(std::size_t mb) {
+    static std::map<std::size_t, std::string> made;
+    std::string& s = made[mb];
+    if (s.empty())
+        s = bench::asciiDocument(mb * kMB);
+    return s;
+}
+
+void setSizeCounters(benchmark::State& state, std::size_t bytes, double peak) {
+    state.SetBytesProcessed(static_cast<long long>(state.iterations() * bytes));
+    if (peak >= 0)
+        state.counters["peak_per_MB"] = peak / static_cast<double>(bytes);
+}
+
+// The floor of a split: one pass that marks CR, LF and NUL sixteen bytes at a time and
+// writes one span per entry into a table as large as the parse reserves. Nothing less
+// builds the same entries.
+std::vector<core::LineList::Span> vectorScan(const std::string& s) {
+    std::vector<core::LineList::Span> spans;
+    spans.reserve(s.size() / 4 + 16);
+    const char* p = s.data();
+    const std::size_t size = s.size();
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
+    std::size_t start = 0, i = 0, end = size;
+    auto brk = [&](std::size_t at) {
+        if (at < start)
+            return;
+        spans.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(at - start)});
+        start = at + 1 + (p[at] == '\r' && at + 1 < size && p[at + 1] == '\n');
+    };
+    for (; i + 16 <= size && end == size; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        unsigned m = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)),
+                         _mm_cmpeq_epi8(x, nul))));
+        for (; m; m &= m - 1) {
+            std::size_t at = i + static_cast<std::size_t>(std::countr_zero(m));
+            if (p[at] == '\0') {
+                end = at;
+                break;
+            }
+            brk(at);
+        }
+    }
+    for (; i < end; ++i) {
+        if (p[i] == '\0')
+            end = i;
+        else if (p[i] == '\r' || p[i] == '\n')
+            brk(i);
+    }
+    if (start < end)
+        spans.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start)});
+    return spans;
+}
+
+void ListFloor_VectorScan(benchmark::State& state) {
+    const std::string& s = listFile(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<core::LineList::Span> spans = vectorScan(s);
+        benchmark::DoNotOptimize(spans.data());
+    }
+    bench::PeakMeter meter;
+    {
+        std::string bytes = s; // what the read hands over
+        std::vector<core::LineList::Span> spans = vectorScan(bytes);
+        benchmark::DoNotOptimize(spans.data());
+        setSizeCounters(state, s.size(), meter.peakBytes());
+    }
 }
 
 void ListFill_Parse(benchmark::State& state) {
-    const std::string& s = listFile();
+    const std::string& s = listFile(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         // The file's bytes are handed over by the read, not copied; so the copy is not timed.
         state.PauseTiming();
@@ -72,43 +128,93 @@ void ListFill_Parse(benchmark::State& state) {
         core::LineList list = core::LineList::parse(std::move(bytes));
         benchmark::DoNotOptimize(list.size());
     }
-    state.SetBytesProcessed(static_cast<long long>(state.iterations() * s.size()));
+    if (core::LineList::parse(s).size() != vectorScan(s).size())
+        state.SkipWithError("the parse and its floor disagree");
+    bench::PeakMeter meter;
+    {
+        core::LineList list = core::LineList::parse(std::string(s));
+        benchmark::DoNotOptimize(list.size());
+        setSizeCounters(state, s.size(), meter.peakBytes());
+    }
 }
 
 void TextFloor_Memcpy(benchmark::State& state) {
-    const std::string& s = document();
+    const std::string& s = russian(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        std::string copy(s.size(), '\0');
-        std::memcpy(copy.data(), s.data(), s.size());
-        benchmark::DoNotOptimize(copy.data());
+        std::unique_ptr<char[]> copy(new char[s.size()]);
+        std::memcpy(copy.get(), s.data(), s.size());
+        benchmark::DoNotOptimize(copy.get());
     }
-    state.SetBytesProcessed(static_cast<long long>(state.iterations() * s.size()));
+    setSizeCounters(state, s.size(), -1);
 }
 
-void TextLoad_DecodeNormalise(benchmark::State& state) {
-    const std::string& s = document();
-    for (auto _ : state) {
-        std::string text = core::text::normaliseToUtf8(s);
-        benchmark::DoNotOptimize(text.data());
+// What the editor pane does with a file's bytes before they reach it: size the text (for its
+// capacity and to allocate it once), then decode it a piece at a time.
+std::size_t decodeAsThePaneDoes(const std::string& bytes, char* piece, std::size_t room) {
+    core::text::Sizes sizes = core::text::measure(bytes);
+    benchmark::DoNotOptimize(sizes);
+    core::text::Utf8Pieces pieces(bytes);
+    std::size_t total = 0;
+    while (!pieces.done()) {
+        std::size_t n = pieces.next(piece, room);
+        benchmark::DoNotOptimize(piece);
+        total += n;
     }
-    state.SetBytesProcessed(static_cast<long long>(state.iterations() * s.size()));
+    return total;
 }
 
-BENCHMARK(ListFloor_MemchrScan)->Unit(benchmark::kMillisecond);
-BENCHMARK(ListFill_Parse)->Unit(benchmark::kMillisecond);
-BENCHMARK(TextFloor_Memcpy)->Unit(benchmark::kMillisecond);
-BENCHMARK(TextLoad_DecodeNormalise)->Unit(benchmark::kMillisecond);
+void decode(benchmark::State& state, const std::string& s) {
+    constexpr std::size_t kRoom = 256 * 1024;
+    std::unique_ptr<char[]> piece(new char[kRoom]);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeAsThePaneDoes(s, piece.get(), kRoom));
+    if (decodeAsThePaneDoes(s, piece.get(), kRoom) != core::text::normaliseToUtf8(s).size())
+        state.SkipWithError("the pieces do not add up to the text");
+    state.counters["cyrillic_share"] = bench::cyrillicShare(s);
+    bench::PeakMeter meter;
+    decodeAsThePaneDoes(s, piece.get(), kRoom);
+    setSizeCounters(state, s.size(), meter.peakBytes());
+}
+
+void TextDecode_Russian(benchmark::State& state) {
+    decode(state, russian(static_cast<std::size_t>(state.range(0))));
+}
+
+void TextDecode_Ascii(benchmark::State& state) {
+    decode(state, ascii(static_cast<std::size_t>(state.range(0))));
+}
+
+BENCHMARK(ListFloor_VectorScan)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListFill_Parse)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextFloor_Memcpy)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextDecode_Russian)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextDecode_Ascii)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void printSpeed(const bench::RatioReporter& reporter, const char* name, std::size_t bytes,
+                const char* what, double target) {
+    double seconds = reporter.seconds(name);
+    if (seconds <= 0)
+        return;
+    double speed = static_cast<double>(bytes) / seconds / 1e9;
+    std::printf("%s: %.2f GB/s (target at least %.1f GB/s)%s\n", what, speed, target,
+                speed >= target ? "" : "  MISSED");
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     bench::RatioReporter reporter;
     int rc = bench::runAll(argc, argv, reporter);
-    reporter.printRatio("ListFill_Parse", "ListFloor_MemchrScan", 3.0);
-    reporter.printRatio("TextLoad_DecodeNormalise", "TextFloor_Memcpy");
-    double seconds = reporter.time("TextLoad_DecodeNormalise") / 1e3; // reported in ms
-    if (seconds > 0)
-        std::printf("decode + normalise: %.2f GB/s (target at least 1 GB/s)\n",
-                    static_cast<double>(document().size()) / seconds / 1e9);
+    for (const char* mb : {"/1", "/10", "/100"})
+        reporter.printRatio(std::string("ListFill_Parse") + mb,
+                            std::string("ListFloor_VectorScan") + mb, 1.5);
+    reporter.printRatio("TextDecode_Russian/20", "TextFloor_Memcpy/20");
+    printSpeed(reporter, "TextDecode_Russian/20", russian(20).size(),
+               "decode + normalise, Russian text", 1.0);
+    printSpeed(reporter, "TextDecode_Ascii/20", ascii(20).size(),
+               "decode + normalise, mostly ASCII text", 1.5);
+    for (const char* name :
+         {"ListFloor_VectorScan", "ListFill_Parse", "TextDecode_Russian", "TextDecode_Ascii"})
+        reporter.printGrowth(name);
     return rc;
 }

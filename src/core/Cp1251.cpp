@@ -29,9 +29,7 @@ struct Tables {
     std::array<char16_t, 256> unicode{};
     std::array<unsigned char, 256> upper{};
     std::array<unsigned char, 256> lower{};
-    // UTF-8 of each byte, packed low byte first, and its length.
-    std::array<std::uint32_t, 256> utf8{};
-    std::array<unsigned char, 256> utf8Length{};
+    Utf8Table utf8{};
 
     Tables() {
         for (int b = 0; b < 256; ++b) {
@@ -58,8 +56,8 @@ struct Tables {
             std::uint32_t packed = 0;
             for (std::size_t i = 0; i < s.size(); ++i)
                 packed |= std::uint32_t(static_cast<unsigned char>(s[i])) << (8 * i);
-            utf8[b] = packed;
-            utf8Length[b] = static_cast<unsigned char>(s.size());
+            utf8.packed[b] = packed;
+            utf8.length[b] = static_cast<unsigned char>(s.size());
         }
     }
 };
@@ -78,6 +76,8 @@ void appendReference(std::string& out, char32_t c) {
 } // namespace
 
 char32_t toUnicode(unsigned char byte) { return tables().unicode[byte]; }
+
+const Utf8Table& utf8Table() { return tables().utf8; }
 
 int fromUnicode(char32_t c) {
     if (c < 0x80)
@@ -99,14 +99,14 @@ std::u16string decode(std::string_view bytes) {
 }
 
 std::size_t decodeToUtf8(std::string_view bytes, char* out) {
-    const Tables& t = tables();
+    const Utf8Table& t = tables().utf8;
     // Each byte takes at most three bytes of UTF-8; one byte of slack at the end lets every
     // byte be stored with one 32-bit write.
     char* o = out;
     for (unsigned char b : bytes) {
-        std::uint32_t packed = t.utf8[b];
+        std::uint32_t packed = t.packed[b];
         std::memcpy(o, &packed, 4);
-        o += t.utf8Length[b];
+        o += t.length[b];
     }
     return static_cast<std::size_t>(o - out);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,14 @@ std::string decodeToUtf8(std::string_view bytes);
 // Writes the UTF-8 of bytes at out, which must have room for 3 * bytes.size() + 1 bytes;
 // returns how many bytes it wrote.
 std::size_t decodeToUtf8(std::string_view bytes, char* out);
+
+// The UTF-8 of every byte, packed low byte first, with its length: lets a decoder store any
+// character with one 32-bit write.
+struct Utf8Table {
+    std::array<std::uint32_t, 256> packed;
+    std::array<unsigned char, 256> length;
+};
+const Utf8Table& utf8Table();
 // Characters the code page lacks become numeric character references ("&#20013;"), which a
 // browser shows as the character, so nothing typed is lost.
 std::string encode(std::u16string_view text);

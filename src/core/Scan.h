@@ -3,6 +3,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace core::detail {
 
@@ -37,5 +40,20 @@ inline const char* findBreak(const char* p, const char* end) {
         ++p;
     return p;
 }
+
+#if defined(__SSE2__)
+// The CR and LF bytes among the 64 at p, byte i as bit i.
+inline std::uint64_t breakMask64(const char* p) {
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const unsigned bits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf))));
+        mask |= std::uint64_t(bits) << (16 * i);
+    }
+    return mask;
+}
+#endif
 
 } // namespace core::detail

@@ -3,9 +3,14 @@
 #include "Cp1251.h"
 #include "Scan.h"
 
+#include <array>
 #include <bit>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define TEGOPLET_SSSE3 1
 #endif
 #include <cstdint>
 #include <cstring>
@@ -36,75 +41,58 @@ void forEachRun(std::string_view bytes, Plain&& plain, Break&& lineBreak) {
     }
 }
 
-// How many bytes a mask marks with their high bit (a popcount without the instruction,
-// which a portable build cannot assume).
-std::size_t markedBytes(std::uint64_t mask) {
-    return static_cast<std::size_t>(((mask >> 7) * detail::kOnes) >> 56);
-}
-
 #if defined(__SSE2__)
 // The two 64-bit sums that _mm_sad_epu8 leaves, added.
 std::size_t lanesSum(__m128i sums) {
     return static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
            static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
 }
+
+// Adds the 8-bit lanes of counts into total.
+void addLanes(std::size_t& total, __m128i counts) {
+    total += lanesSum(_mm_sad_epu8(counts, _mm_setzero_si128()));
+}
 #endif
 
-// How large the UTF-8 of the normalised text can grow: the bound is tight enough that a
-// 20 MB document does not make the allocator map (and fault in) three times its size.
-std::size_t utf8Bound(std::string_view bytes) {
-    std::size_t extra = 8;
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
-#if defined(__SSE2__)
-    // Per-lane counters of 8 bits, summed before any can overflow.
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
-    while (end - p >= 16) {
-        __m128i highs = zero, breaks = zero;
-        for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16) {
-            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            highs = _mm_sub_epi8(highs, _mm_cmplt_epi8(x, zero));
-            breaks =
-                _mm_sub_epi8(breaks, _mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)));
-        }
-        const __m128i highSums = _mm_sad_epu8(highs, zero);
-        const __m128i breakSums = _mm_sad_epu8(breaks, zero);
-        extra += 2 * lanesSum(highSums) + lanesSum(breakSums);
+// Where a decoder stands: the whole input (a break's neighbours may lie outside the block at
+// hand), the next byte, and the output. The loops work on copies in registers: a store
+// through a char pointer could otherwise change any of these as far as the compiler knows.
+struct Cursor {
+    const char* begin;
+    const char* p;
+    const char* end;
+    char* o;
+};
+
+// One break, or one character outside ASCII that is not a Cyrillic letter: the slow cases of
+// both decoders. The LF of a CR LF whose CR a wide block already wrote is written alone.
+[[gnu::always_inline]] inline void decodeOne(const char* begin, const char*& p, const char* end,
+                                             char*& o) {
+    unsigned char b = static_cast<unsigned char>(*p);
+    if (b == '\n' && p > begin && p[-1] == '\r') {
+        *o++ = '\n';
+        ++p;
+    } else if (b == '\r' || b == '\n') {
+        std::memcpy(o, "\r\n", 2);
+        o += 2;
+        p += (b == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+    } else {
+        const cp1251::Utf8Table& t = cp1251::utf8Table();
+        std::uint32_t packed = t.packed[b];
+        std::memcpy(o, &packed, 4);
+        o += t.length[b];
+        ++p;
     }
-#endif
-    for (; end - p >= 8; p += 8) {
-        std::uint64_t x = detail::load8(p);
-        // Two more bytes for a character outside ASCII, one more for a break (over-counting
-        // is harmless).
-        extra += 2 * markedBytes(x & detail::kHighs) +
-                 markedBytes(detail::zeroBytes(x ^ (detail::kOnes * '\r')) |
-                             detail::zeroBytes(x ^ (detail::kOnes * '\n')));
-    }
-    extra += 2 * static_cast<std::size_t>(end - p);
-    return bytes.size() + extra;
 }
 
-} // namespace
-
-std::string normalise(std::string_view bytes) {
-    bytes = beforeNul(bytes);
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 16);
-    forEachRun(
-        bytes, [&](std::string_view run) { out.append(run); }, [&] { out.append("\r\n"); });
-    return out;
-}
-
-std::string normaliseToUtf8(std::string_view bytes) {
-    bytes = beforeNul(bytes);
-    // A line break grows from one byte to two at most, a character to three bytes at most;
-    // eight spare bytes let plain text move eight bytes at a time and every other character
-    // be stored with one 32-bit write.
-    std::string out(utf8Bound(bytes), '\0');
-    char* o = out.data();
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
-    while (p < end) {
+// Any CPU: plain ASCII moves eight or sixteen bytes at a time, the rest goes through the
+// table a byte at a time.
+void decodePortable(Cursor& c, const char* limit) {
+    const char* const begin = c.begin;
+    const char* const end = c.end;
+    const char* p = c.p;
+    char* o = c.o;
+    while (p < end && limit - o >= 32) {
 #if defined(__SSE2__)
         if (end - p >= 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -137,29 +125,315 @@ std::string normaliseToUtf8(std::string_view bytes) {
             o += plain;
             p += plain;
         }
-        unsigned char b = static_cast<unsigned char>(*p);
-        if (b == '\r' || b == '\n') {
-            std::memcpy(o, "\r\n", 2);
-            o += 2;
-            p += (b == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
-        } else {
-            // A run of letters outside ASCII (a Russian word) goes through the table at once.
-            const char* q = p + 1;
-            while (q < end && static_cast<unsigned char>(*q) >= 0x80)
-                ++q;
-            o += cp1251::decodeToUtf8(std::string_view(p, static_cast<std::size_t>(q - p)), o);
-            p = q;
+        decodeOne(begin, p, end, o);
+    }
+    c.p = p;
+    c.o = o;
+}
+
+#if defined(TEGOPLET_SSSE3)
+// For eight bytes spread out as (first, second) byte pairs: the shuffle that keeps the first
+// byte of each and the second byte of those marked, in order, and how many bytes it keeps.
+struct Shuffles {
+    alignas(16) std::array<std::array<std::uint8_t, 16>, 256> control{};
+    std::array<std::uint8_t, 256> length{};
+
+    constexpr Shuffles() {
+        for (int mask = 0; mask < 256; ++mask) {
+            int n = 0;
+            for (int i = 0; i < 8; ++i) {
+                control[mask][n++] = static_cast<std::uint8_t>(2 * i);
+                if (mask & (1 << i))
+                    control[mask][n++] = static_cast<std::uint8_t>(2 * i + 1);
+            }
+            length[mask] = static_cast<std::uint8_t>(n);
+            while (n < 16)
+                control[mask][n++] = 0x80;
         }
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
+};
+constexpr Shuffles kShuffles;
+
+// The two bytes of UTF-8 of each character 0x80..0xBF, in four rows of sixteen, and 0 as
+// the first byte of those that take three.
+struct MiddleRows {
+    alignas(16) std::array<std::array<std::uint8_t, 16>, 4> lead{};
+    alignas(16) std::array<std::array<std::uint8_t, 16>, 4> trail{};
+};
+
+const MiddleRows& middleRows() {
+    static const MiddleRows rows = [] {
+        MiddleRows r;
+        for (int b = 0x80; b < 0xC0; ++b) {
+            char32_t c = cp1251::toUnicode(static_cast<unsigned char>(b));
+            int row = (b >> 4) & 3, col = b & 15;
+            r.lead[row][col] = c < 0x800 ? static_cast<std::uint8_t>(0xC0 | (c >> 6)) : 0;
+            r.trail[row][col] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+        }
+        return r;
+    }();
+    return rows;
+}
+
+__attribute__((target("ssse3"))) __m128i lookUpRows(
+    const std::array<std::array<std::uint8_t, 16>, 4>& rows, __m128i column, __m128i row) {
+    __m128i out = _mm_setzero_si128();
+    for (int i = 0; i < 4; ++i) {
+        const __m128i values = _mm_shuffle_epi8(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(rows[i].data())), column);
+        out = _mm_or_si128(out, _mm_and_si128(_mm_cmpeq_epi8(row, _mm_set1_epi8(char(i << 4))),
+                                              values));
+    }
     return out;
 }
 
-std::size_t normalisedLength(std::string_view bytes) {
-    std::size_t n = 0;
+// Russian text is ASCII, CR LF and the letters 0xC0..0xFF, which are U+0410..U+044F: two
+// bytes of UTF-8 each, D0 90..D0 BF and D1 80..D1 8F. Those, and the other characters of two
+// bytes (ё, «, », the no-break space), are worked out sixteen at a time. A block stops at its
+// first lone CR or LF or character of three bytes, which goes the slow way.
+__attribute__((target("ssse3"))) void decodeWide(Cursor& c, const char* limit) {
+    const char* const begin = c.begin;
+    const char* const end = c.end;
+    const char* p = c.p;
+    char* o = c.o;
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i belowC0 = _mm_set1_epi8(static_cast<char>(0xBF));
+    const __m128i belowF0 = _mm_set1_epi8(static_cast<char>(0xEF));
+    const __m128i sixteen = _mm_set1_epi8(0x10), low6 = _mm_set1_epi8(0x3F);
+    const __m128i low4 = _mm_set1_epi8(0x0F), rowBits = _mm_set1_epi8(0x30);
+    const __m128i trailMark = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i leadD0 = _mm_set1_epi8(static_cast<char>(0xD0));
+    const MiddleRows& middle = middleRows();
+    // A block writes at most 32 bytes, and the slow case after a cut block four more. The
+    // break test looks one byte ahead, so the last block is left to the portable loop.
+    while (end - p > 16 && limit - o >= 40) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i isCr = _mm_cmpeq_epi8(x, cr), isLf = _mm_cmpeq_epi8(x, lf);
+        // A CR before an LF, and an LF after a CR, stay as they are. Worked out for every
+        // block: a branch on whether it holds a break would be a guess wrong every few lines.
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i previous = p > begin
+                                     ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1))
+                                     : _mm_slli_si128(x, 1);
+        unsigned special = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(next, lf), isCr),
+                         _mm_andnot_si128(_mm_cmpeq_epi8(previous, cr), isLf))));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(x));
+        if (high == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
+            if (special == 0) {
+                p += 16;
+                o += 16;
+                continue;
+            }
+            const int plain = std::countr_zero(special);
+            p += plain;
+            o += plain;
+            decodeOne(begin, p, end, o);
+            continue;
+        }
+        // Signed compares: a letter is above 0xBF, and so is all of ASCII.
+        const __m128i isHigh = _mm_cmplt_epi8(x, zero);
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(x, belowC0), isHigh);
+        __m128i first = _mm_sub_epi8(leadD0, _mm_cmpgt_epi8(x, belowF0));
+        __m128i trail = _mm_or_si128(_mm_and_si128(_mm_add_epi8(x, sixteen), low6), trailMark);
+        first = _mm_or_si128(_mm_and_si128(letter, first), _mm_andnot_si128(letter, x));
+        unsigned twoBytes = static_cast<unsigned>(_mm_movemask_epi8(letter));
+        if (const unsigned middles = high & ~twoBytes) {
+            const __m128i isMiddle = _mm_andnot_si128(letter, isHigh);
+            const __m128i column = _mm_and_si128(x, low4), row = _mm_and_si128(x, rowBits);
+            const __m128i lead = lookUpRows(middle.lead, column, row);
+            const __m128i second = lookUpRows(middle.trail, column, row);
+            special |= middles & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(lead, zero)));
+            twoBytes |= middles;
+            first = _mm_or_si128(_mm_and_si128(isMiddle, lead), _mm_andnot_si128(isMiddle, first));
+            trail = _mm_or_si128(_mm_and_si128(isMiddle, second), _mm_andnot_si128(isMiddle, trail));
+        }
+        const unsigned lowMask = twoBytes & 0xFF, highMask = (twoBytes >> 8) & 0xFF;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                         _mm_shuffle_epi8(_mm_unpacklo_epi8(first, trail),
+                                          _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                              kShuffles.control[lowMask].data()))));
+        char* second = o + kShuffles.length[lowMask];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(second),
+                         _mm_shuffle_epi8(_mm_unpackhi_epi8(first, trail),
+                                          _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                              kShuffles.control[highMask].data()))));
+        if (special == 0) {
+            p += 16;
+            o = second + kShuffles.length[highMask];
+            continue;
+        }
+        const int plain = std::countr_zero(special);
+        p += plain;
+        o += plain + std::popcount(twoBytes & ((1u << plain) - 1));
+        decodeOne(begin, p, end, o);
+    }
+    c.p = p;
+    c.o = o;
+}
+
+bool hasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+// What the size of a text depends on: its breaks, its CR LF pairs, its characters outside
+// ASCII, and those of them that take three bytes.
+struct Counts {
+    std::size_t breaks = 0, pairs = 0, high = 0, longer = 0;
+};
+
+// Counts from p to end; returns end.
+const char* countPortable(const char* p, const char* end, Counts& n) {
+    const cp1251::Utf8Table& t = cp1251::utf8Table();
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    const __m128i belowC0 = _mm_set1_epi8(static_cast<char>(0xBF));
+    // 8-bit counters per lane, summed before any can overflow. The pair test looks one byte
+    // ahead, so the last block is left to the loop below.
+    while (end - p > 16) {
+        __m128i breaks = zero, pairs = zero, high = zero;
+        for (int i = 0; i < 255 && end - p > 16; ++i, p += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            const __m128i isCr = _mm_cmpeq_epi8(x, cr);
+            const __m128i isHigh = _mm_cmplt_epi8(x, zero);
+            breaks = _mm_sub_epi8(breaks, _mm_or_si128(isCr, _mm_cmpeq_epi8(x, lf)));
+            pairs = _mm_sub_epi8(pairs, _mm_and_si128(isCr, _mm_cmpeq_epi8(next, lf)));
+            high = _mm_sub_epi8(high, isHigh);
+            // Only the characters 0x80..0xBF can take three bytes; they are rare in any text.
+            unsigned middle = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpgt_epi8(x, belowC0), isHigh)));
+            for (; middle; middle &= middle - 1)
+                n.longer += t.length[static_cast<unsigned char>(p[std::countr_zero(middle)])] - 2u;
+        }
+        addLanes(n.breaks, breaks);
+        addLanes(n.pairs, pairs);
+        addLanes(n.high, high);
+    }
+#endif
+    for (; p < end; ++p) {
+        unsigned char b = static_cast<unsigned char>(*p);
+        n.breaks += b == '\r' || b == '\n';
+        n.pairs += b == '\r' && p + 1 < end && p[1] == '\n';
+        n.high += b >= 0x80;
+        n.longer += b >= 0x80 ? t.length[b] - 2u : 0;
+    }
+    return p;
+}
+
+#if defined(TEGOPLET_SSSE3)
+// The characters of three bytes among 0x80..0xBF, as a table lookup: for each low nibble,
+// a bit for each of the four rows 0x8_..0xB_ where it is one of them.
+struct LongerLookup {
+    alignas(16) std::array<std::uint8_t, 16> rowBit{};
+    alignas(16) std::array<std::uint8_t, 16> columnRows{};
+};
+
+const LongerLookup& longerLookup() {
+    static const LongerLookup lookup = [] {
+        LongerLookup l;
+        const cp1251::Utf8Table& t = cp1251::utf8Table();
+        for (int row = 0; row < 4; ++row) {
+            l.rowBit[8 + row] = static_cast<std::uint8_t>(1 << row);
+            for (int col = 0; col < 16; ++col)
+                if (t.length[0x80 + 16 * row + col] == 3)
+                    l.columnRows[col] |= static_cast<std::uint8_t>(1 << row);
+        }
+        return l;
+    }();
+    return lookup;
+}
+
+// The same with the characters of three bytes looked up sixteen at a time. Stops where the
+// blocks end; the portable loop takes the rest.
+__attribute__((target("ssse3"))) const char* countWide(const char* p, const char* end, Counts& n) {
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    const __m128i low4 = _mm_set1_epi8(0x0F), one = _mm_set1_epi8(1);
+    const LongerLookup& l = longerLookup();
+    const __m128i rowBit = _mm_load_si128(reinterpret_cast<const __m128i*>(l.rowBit.data()));
+    const __m128i columnRows = _mm_load_si128(reinterpret_cast<const __m128i*>(l.columnRows.data()));
+    while (end - p > 16) {
+        __m128i breaks = zero, pairs = zero, high = zero, longer = zero;
+        for (int i = 0; i < 255 && end - p > 16; ++i, p += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            const __m128i isCr = _mm_cmpeq_epi8(x, cr);
+            breaks = _mm_sub_epi8(breaks, _mm_or_si128(isCr, _mm_cmpeq_epi8(x, lf)));
+            pairs = _mm_sub_epi8(pairs, _mm_and_si128(isCr, _mm_cmpeq_epi8(next, lf)));
+            high = _mm_sub_epi8(high, _mm_cmplt_epi8(x, zero));
+            const __m128i row = _mm_shuffle_epi8(rowBit, _mm_and_si128(_mm_srli_epi16(x, 4), low4));
+            const __m128i rows = _mm_shuffle_epi8(columnRows, _mm_and_si128(x, low4));
+            longer = _mm_add_epi8(longer, _mm_min_epu8(_mm_and_si128(row, rows), one));
+        }
+        addLanes(n.breaks, breaks);
+        addLanes(n.pairs, pairs);
+        addLanes(n.high, high);
+        addLanes(n.longer, longer);
+    }
+    return p;
+}
+#endif
+
+} // namespace
+
+std::string normalise(std::string_view bytes) {
+    bytes = beforeNul(bytes);
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 16);
     forEachRun(
-        beforeNul(bytes), [&](std::string_view run) { n += run.size(); }, [&] { n += 2; });
-    return n;
+        bytes, [&](std::string_view run) { out.append(run); }, [&] { out.append("\r\n"); });
+    return out;
+}
+
+Sizes measure(std::string_view bytes) {
+    bytes = beforeNul(bytes);
+    Counts n;
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+#if defined(TEGOPLET_SSSE3)
+    if (hasSsse3())
+        p = countWide(p, end, n);
+#endif
+    p = countPortable(p, end, n);
+    // A pair stays two characters; a lone CR or LF becomes two.
+    Sizes sizes;
+    sizes.characters = bytes.size() + n.breaks - 2 * n.pairs;
+    sizes.utf8 = sizes.characters + n.high + n.longer;
+    return sizes;
+}
+
+std::size_t normalisedLength(std::string_view bytes) { return measure(bytes).characters; }
+
+Utf8Pieces::Utf8Pieces(std::string_view bytes)
+    : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + beforeNul(bytes).size()) {}
+
+std::size_t Utf8Pieces::next(char* out, std::size_t room) {
+    Cursor c{begin_, p_, end_, out};
+    const char* limit = out + room;
+#if defined(TEGOPLET_SSSE3)
+    if (hasSsse3())
+        decodeWide(c, limit);
+#endif
+    decodePortable(c, limit);
+    // The wide blocks leave a CR LF as it is, and may stop between the two.
+    if (c.o > out && c.o[-1] == '\r' && c.p < c.end && *c.p == '\n')
+        *c.o++ = *c.p++;
+    p_ = c.p;
+    return static_cast<std::size_t>(c.o - out);
+}
+
+std::string normaliseToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(measure(bytes).utf8);
+    Utf8Pieces pieces(bytes);
+    char piece[4096];
+    while (!pieces.done())
+        out.append(piece, pieces.next(piece, sizeof piece));
+    return out;
 }
 
 } // namespace core::text

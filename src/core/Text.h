@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,32 @@ std::string normalise(std::string_view bytes);
 std::string normaliseToUtf8(std::string_view bytes);
 // How many characters the normalised text holds, without building it.
 std::size_t normalisedLength(std::string_view bytes);
+
+// The size of the normalised text in characters and in bytes of its UTF-8, in one pass.
+struct Sizes {
+    std::size_t characters = 0;
+    std::size_t utf8 = 0;
+};
+Sizes measure(std::string_view bytes);
+
+// The UTF-8 of the normalised text, a piece at a time, so that a destination that takes text
+// in pieces never needs a whole decoded copy beside it. A piece ends between characters and
+// never between the CR and the LF of a break.
+class Utf8Pieces {
+public:
+    // Every piece needs this much room beyond its text: the wide stores run ahead of it.
+    static constexpr std::size_t kSlack = 64;
+
+    explicit Utf8Pieces(std::string_view bytes);
+
+    bool done() const { return p_ == end_; }
+    // Writes the next piece at out, which has room bytes (more than kSlack); returns its size.
+    std::size_t next(char* out, std::size_t room);
+
+private:
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+};
 
 } // namespace core::text

@@ -89,3 +89,76 @@ TEST(Text, LongRunsOfLettersAndBreaksGetRoomEnough) {
             << testing::PrintToString(unit);
     }
 }
+
+namespace {
+
+// Texts that put every kind of byte (ASCII, a letter, a letter past 0xEF, a character of
+// 0x80..0xBF of two or of three bytes, CR, LF, CR LF) at every offset of a 16- and 64-byte
+// block, in runs long enough to cross the counters of the size pass.
+std::vector<std::string> mixedTexts() {
+    const std::string kinds[] = {"a", "\xE0", "\xFF", "\xA8", "\x85", "\r", "\n", "\r\n", "\xC0"};
+    std::vector<std::string> texts;
+    for (std::size_t stride = 1; stride <= 17; stride += 4) {
+        std::string text;
+        for (std::size_t i = 0; text.size() < 9000; ++i) {
+            text += kinds[i % std::size(kinds)];
+            text.append(i % stride, i % 2 ? 'x' : '\xEE');
+        }
+        texts.push_back(text);
+    }
+    texts.push_back(std::string(70000, '\xF5'));
+    texts.push_back(std::string(70000, '\n'));
+    return texts;
+}
+
+std::string inPieces(const std::string& bytes, std::size_t room) {
+    core::text::Utf8Pieces pieces(bytes);
+    // Bytes past the room the decoder was given must stay as they were.
+    const std::string guard(32, '\x5A');
+    std::string joined, piece = std::string(room, '\0') + guard;
+    while (!pieces.done()) {
+        std::size_t n = pieces.next(piece.data(), room);
+        EXPECT_GT(n, 0u);
+        EXPECT_EQ(piece.substr(room), guard);
+        // A piece never ends inside a character or between CR and LF.
+        if (n > 0) {
+            EXPECT_NE(piece[n - 1], '\r');
+            EXPECT_NE(static_cast<unsigned char>(piece[n - 1]) & 0xC0, 0xC0);
+        }
+        joined.append(piece, 0, n);
+    }
+    return joined;
+}
+
+} // namespace
+
+TEST(Text, PiecesOfAnyRoomJoinToTheWholeDecodedText) {
+    for (const std::string& bytes : mixedTexts()) {
+        const std::string expected = core::cp1251::decodeToUtf8(core::text::normalise(bytes));
+        for (std::size_t room : {65, 81, 300, 4096})
+            ASSERT_EQ(inPieces(bytes, room), expected) << room;
+        EXPECT_EQ(core::text::normaliseToUtf8(bytes), expected);
+    }
+}
+
+TEST(Text, SizesAreThoseOfTheNormalisedTextAndItsUtf8) {
+    std::vector<std::string> texts = mixedTexts();
+    texts.insert(texts.end(), {"", "\r", "\n\r", std::string("ab\r\0\n", 5), "\x85\xB9\x98"});
+    for (const std::string& bytes : texts) {
+        core::text::Sizes sizes = core::text::measure(bytes);
+        EXPECT_EQ(sizes.characters, core::text::normalise(bytes).size());
+        EXPECT_EQ(sizes.utf8, core::text::normaliseToUtf8(bytes).size());
+    }
+}
+
+TEST(LineList, BreaksAtTheEdgesOfTheWideScanSplitAsAnywhere) {
+    // A CR LF split across two 64-byte blocks, and lone breaks on either side of the edge.
+    for (std::size_t at = 60; at < 68; ++at)
+        for (const std::string brk : {"\r\n", "\r", "\n", "\n\r"}) {
+            std::string content = std::string(at, 'x') + brk + "y";
+            Entries expected = {std::string(at, 'x'), "y"};
+            if (brk == "\n\r")
+                expected.insert(expected.begin() + 1, "");
+            EXPECT_EQ(entries(content), expected) << at << testing::PrintToString(brk);
+        }
+}
