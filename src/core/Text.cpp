@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <tmmintrin.h>
 #define TEGOPLET_SSSE3 1
 #endif
@@ -267,15 +268,22 @@ __attribute__((target("ssse3"))) void decodeWide(Cursor& c, const char* limit) {
         }
         const int plain = std::countr_zero(special);
         p += plain;
-        o += plain + std::popcount(twoBytes & ((1u << plain) - 1));
+        // The lengths of the shuffles count the marks (a bit count would need the run-time
+        // library on processors without the instruction).
+        const unsigned before = twoBytes & ((1u << plain) - 1);
+        o += plain + kShuffles.length[before & 0xFF] + kShuffles.length[before >> 8] - 16;
         decodeOne(begin, p, end, o);
     }
     c.p = p;
     c.o = o;
 }
 
+// Asked of the processor itself: the compiler's own test needs a newer run-time library.
 bool hasSsse3() {
-    static const bool has = __builtin_cpu_supports("ssse3");
+    static const bool has = [] {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_SSSE3);
+    }();
     return has;
 }
 #endif

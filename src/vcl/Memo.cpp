@@ -1,5 +1,7 @@
 #include "Memo.h"
 
+#include "MemoAccessible.h"
+
 #include <core/Cp1251.h>
 #include <core/Exceptions.h>
 #include <core/FileOps.h>
@@ -29,15 +31,11 @@ void TMemoLines::LoadFromFile(std::string_view path) {
     // The text is at least as long as the bytes before the first NUL, so one byte past the
     // capacity settles it: a file of any size never has to be taken into memory whole.
     std::string bytes = core::fs::readWholeFile(path, memo_->capacity() + 1);
-    // Every byte gives at most two characters (a lone break becomes CR LF), so only a file
-    // near the capacity needs counting.
-    if (bytes.size() > memo_->capacity() / 2 &&
-        core::text::normalisedLength(bytes) > memo_->capacity())
+    const core::text::Sizes sizes = core::text::measure(bytes);
+    if (sizes.characters > memo_->capacity())
         throw core::memoCapacityExceeded();
-    std::string text = core::text::normaliseToUtf8(bytes);
-    bytes = std::string();
-    if (memo_->utf8Text() != text)
-        memo_->setUtf8Text(text);
+    if (!memo_->holdsText(bytes, sizes))
+        memo_->takeText(bytes, sizes);
 }
 
 void TMemoLines::SaveToFile(std::string_view path) const {
@@ -55,8 +53,12 @@ TMemo::TMemo(QWidget* parent, const char* name)
       Text(this, &TMemo::getText, &TMemo::setText),
       ScrollBars(this, &TMemo::getScrollBars, &TMemo::setScrollBars),
       WordWrap(this, &TMemo::getWordWrap, &TMemo::setWordWrap),
-      ReadOnly(this, &TMemo::getReadOnly, &TMemo::setReadOnly) {
+      ReadOnly(this, &TMemo::getReadOnly, &TMemo::setReadOnly),
+      access_(std::make_unique<MemoAccessibility>(this)) {
     setObjectName(QString::fromLatin1(name));
+    // The document QScintilla starts with keeps a style byte for every byte of text; a plain
+    // pane needs none. What follows sets up the new document.
+    replaceDocument(0, [] {});
     setUtf8(true);
     setEolMode(EolWindows);
     setEolVisibility(false);
@@ -107,17 +109,73 @@ std::string_view TMemo::utf8Text() const {
     return std::string_view(text, static_cast<std::size_t>(length));
 }
 
-void TMemo::setUtf8Text(const std::string& text) {
-    // Loading leaves nothing to undo, as a fresh text in an edit field does; collecting the
-    // old text for undo would also double the cost of a large document.
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
-    if (text.empty()) {
-        SendScintilla(SCI_CLEARALL);
-    } else {
-        SendScintilla(SCI_SETTEXT, 0UL, text.c_str());
+// Every replacement of the whole text goes to a new document, so the old text's memory goes
+// back at once, before the new text takes its own; the new one is sized for its text first.
+// Loading leaves nothing to undo, as a fresh text in an edit field does; collecting the old
+// text for undo would also double the cost of a large document.
+template <typename Fill> void TMemo::replaceDocument(std::size_t bytes, Fill fill) {
+    // What Scintilla keeps with the document rather than the view goes over to the new one.
+    const long codePage = SendScintilla(SCI_GETCODEPAGE);
+    const long eolMode = SendScintilla(SCI_GETEOLMODE);
+    const long readOnly = SendScintilla(SCI_GETREADONLY);
+    const long tabIndents = SendScintilla(SCI_GETTABINDENTS);
+    const long backspaceUnindents = SendScintilla(SCI_GETBACKSPACEUNINDENTS);
+    access_->beginReplace();
+    void* doc = reinterpret_cast<void*>(
+        SendScintilla(SCI_CREATEDOCUMENT, 0UL, static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE)));
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, doc);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, doc);
+    SendScintilla(SCI_SETCODEPAGE, codePage);
+    SendScintilla(SCI_SETEOLMODE, eolMode);
+    SendScintilla(SCI_SETTABINDENTS, tabIndents);
+    SendScintilla(SCI_SETBACKSPACEUNINDENTS, backspaceUnindents);
+    SendScintilla(SCI_SETXOFFSET, 0L);
+    if (bytes > 0) {
+        // One byte more: Scintilla grows a buffer that would be exactly full.
+        SendScintilla(SCI_ALLOCATE, bytes + 1);
+        SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+        fill();
+        SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     }
-    SendScintilla(SCI_EMPTYUNDOBUFFER);
-    SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+    SendScintilla(SCI_SETREADONLY, readOnly);
+    access_->endReplace();
+}
+
+void TMemo::setUtf8Text(const std::string& text) {
+    // A text ends at its first NUL, as the edit field's does.
+    const std::size_t length = std::strlen(text.c_str());
+    replaceDocument(length, [&] { SendScintilla(SCI_APPENDTEXT, length, text.c_str()); });
+}
+
+namespace {
+// Room for one piece of decoded text on its way into the pane.
+constexpr std::size_t kPieceRoom = 256 * 1024;
+} // namespace
+
+bool TMemo::holdsText(std::string_view bytes, const core::text::Sizes& sizes) const {
+    std::string_view current = utf8Text();
+    if (current.size() != sizes.utf8)
+        return false;
+    std::unique_ptr<char[]> piece(new char[kPieceRoom]);
+    core::text::Utf8Pieces pieces(bytes);
+    while (!pieces.done()) {
+        std::size_t n = pieces.next(piece.get(), kPieceRoom);
+        if (current.substr(0, n) != std::string_view(piece.get(), n))
+            return false;
+        current.remove_prefix(n);
+    }
+    return current.empty();
+}
+
+void TMemo::takeText(std::string_view bytes, const core::text::Sizes& sizes) {
+    replaceDocument(sizes.utf8, [&] {
+        std::unique_ptr<char[]> piece(new char[kPieceRoom]);
+        core::text::Utf8Pieces pieces(bytes);
+        while (!pieces.done()) {
+            std::size_t n = pieces.next(piece.get(), kPieceRoom);
+            SendScintilla(SCI_APPENDTEXT, n, piece.get());
+        }
+    });
 }
 
 void TMemo::SelectAll() { selectAll(true); }

@@ -2,6 +2,8 @@
 
 #include "Controls.h"
 
+#include <core/Text.h>
+
 #include <Qsci/qsciscintilla.h>
 
 #include <cstddef>
@@ -12,6 +14,7 @@
 namespace vcl {
 
 class TMemo;
+class MemoAccessibility;
 
 // The memo's text as a whole: read from and written to files as Windows-1251 with CR LF.
 class TMemoLines {
@@ -63,6 +66,14 @@ public:
     // Replaces the whole text in one step, leaving nothing to undo.
     void setUtf8Text(const std::string& text);
 
+    // Whether the text is already the normalised text of a file's bytes, of the given sizes.
+    bool holdsText(std::string_view bytes, const core::text::Sizes& sizes) const;
+    // Replaces the whole text with the normalised text of a file's bytes in one step, leaving
+    // nothing to undo; decoded straight into the pane, with no copy of the whole text.
+    void takeText(std::string_view bytes, const core::text::Sizes& sizes);
+
+    MemoAccessibility* accessibility() const { return access_.get(); }
+
     // The most characters the memo takes from a file. Tests shrink it.
     std::size_t capacity() const { return capacity_; }
     void setCapacity(std::size_t characters) { capacity_ = characters; }
@@ -90,11 +101,13 @@ private:
     void setReadOnly(bool v) { QsciScintilla::setReadOnly(v); }
     void applyWrap();
     void showSelection(bool shown);
+    template <typename Fill> void replaceDocument(std::size_t bytes, Fill fill);
 
     TScrollStyle scrollBars_ = ssNone;
     bool wordWrap_ = true;
     bool wraps_ = false;
     std::size_t capacity_ = kDefaultCapacity;
+    std::unique_ptr<MemoAccessibility> access_;
 };
 
 } // namespace vcl

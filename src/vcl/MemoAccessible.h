@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace vcl {
+
+class TMemo;
+
+// What a screen reader needs of a text pane, kept cheap. Qt counts text in UTF-16 units from
+// the start; Scintilla keeps an index of where each line starts in those units, so an offset
+// costs a look-up and a count within one line. The index exists only once a reader asks (it
+// goes with each new document), and the pane reports its changes only while an assistive
+// client is active; otherwise no change is even notified.
+class MemoAccessibility : public QObject {
+    Q_OBJECT
+public:
+    explicit MemoAccessibility(TMemo* memo);
+    ~MemoAccessibility() override;
+
+    // Around a replacement of the whole text, whose pieces are reported as one change.
+    void beginReplace();
+    void endReplace();
+
+    int offsetOf(long position);
+    // A negative offset stands for the end of the text.
+    long positionOf(int offset);
+    int characterCount();
+    QString text(long from, long to) const;
+
+    void setActive(bool active);
+
+private:
+    void ensureIndex();
+    void modified(int position, int type, int length);
+    void updated(int flags);
+    void flushInsertion();
+
+    TMemo* memo_;
+    bool active_ = false;
+    bool replacing_ = false;
+    int lengthBefore_ = 0;
+    // An insertion is announced before it happens, so its text is read once it is in.
+    long pendingAt_ = -1;
+    long pendingLength_ = 0;
+    int caret_ = -1;
+};
+
+} // namespace vcl
