@@ -1,6 +1,16 @@
-// Opening a 20 MB document into the editor pane and filling the tag list from a 100,000-line
-// list file, each against its floor measured in the same run: the already decoded text set
-// into a bare QScintilla widget, and the core's own parse of the same list file.
+// The editor window with large Russian documents, each measure against a floor taken in the
+// same run:
+// - opening a document (read, decode, show, first paint included) against a bare QScintilla
+//   given the already decoded text, without undo, modification notices or style bytes, and
+//   painted once; at 1, 10, 20 and 100 MB, with the peak memory of each;
+// - a typed character, Backspace, PageDown and Ctrl+End in the middle and at the end of a
+//   20 MB document against the same key near its start, each with the repaint it causes;
+// - a document of one 100 MB line against one of ordinary lines, and End, Home and typing
+//   in it;
+// - filling the tag list from a 100,000-line list file against the core's parse of it, and
+//   a list whose one entry is 100 MB, drawn and picked.
+#include "Documents.h"
+#include "Memory.h"
 #include "Ratio.h"
 
 #include <core/Cp1251.h>
@@ -14,21 +24,25 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <Qsci/qsciscintilla.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
 namespace {
 
+using Sci = QsciScintillaBase;
+constexpr std::size_t kMB = 1000 * 1000;
+
 QTemporaryDir* folder = nullptr;
-std::string documentPath;
-std::string listPath;
-std::string documentUtf8;
+std::string openPath; // what the open dialog confirms
 
 void writeFile(const std::string& path, const std::string& bytes) {
     QFile f(QString::fromStdString(path));
@@ -36,47 +50,205 @@ void writeFile(const std::string& path, const std::string& bytes) {
         f.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
-// About 20 MB of HTML with Russian text, in Windows-1251 with CR LF.
-std::string makeDocument() {
-    const std::string line = core::cp1251::encodeFromUtf8(
-        "<p class=\"text\">Тегоплёт: строка документа с <b>разметкой</b> and Latin words</p>\r\n");
-    std::string doc;
-    doc.reserve(20 * 1024 * 1024 + line.size());
-    while (doc.size() < 20 * 1024 * 1024)
-        doc += line;
-    return doc;
+// A document on disk, made once: its path, its size and the text the pane shows for it.
+struct Document {
+    std::string path;
+    std::size_t bytes = 0;
+    std::string utf8;
+};
+
+// "lines": the Russian page; "one line": the same page with every CR LF made two spaces.
+const Document& document(std::size_t mb, bool oneLine = false) {
+    static std::map<std::pair<std::size_t, bool>, Document> made;
+    Document& d = made[{mb, oneLine}];
+    if (d.path.empty()) {
+        std::string bytes = bench::russianDocument(mb * kMB);
+        if (oneLine)
+            for (char& c : bytes)
+                if (c == '\r' || c == '\n')
+                    c = ' ';
+        d.path = folder->filePath(QStringLiteral("page-%1%2.htm").arg(mb).arg(oneLine ? "-line" : ""))
+                     .toStdString();
+        writeFile(d.path, bytes);
+        d.bytes = bytes.size();
+        d.utf8 = core::text::normaliseToUtf8(bytes);
+    }
+    return d;
 }
 
-std::string makeList() {
-    std::string list;
-    for (int i = 0; i < 100000; ++i)
-        list.append("tag").append(std::to_string(i)).append("\r\n");
-    return list;
+vcl::TMemo* pane() { return Form1->Memo2; }
+
+void paint(QWidget* w) { static_cast<QAbstractScrollArea*>(w)->viewport()->repaint(); }
+
+// One open through the toolbar button and its dialog, painted: what the user waits for.
+void openInPane(const Document& d) {
+    openPath = d.path;
+    Form1->ToolButton1->click();
+    paint(pane());
 }
 
-void BM_OpenDocument(benchmark::State& state) {
+void BM_Open(benchmark::State& state) {
+    const Document& d = document(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        Form1->Memo2->Lines->Clear();
+        pane()->Lines->Clear();
+        paint(pane());
         state.ResumeTiming();
-        Form1->ToolButton1->click();
+        openInPane(d);
     }
-    if (Form1->Memo2->utf8Text().size() != documentUtf8.size())
+    if (pane()->utf8Text() != d.utf8)
         state.SkipWithError("the document did not arrive");
-    state.SetBytesProcessed(state.iterations() * static_cast<long long>(documentUtf8.size()));
+    pane()->Lines->Clear();
+    paint(pane());
+    bench::PeakMeter meter;
+    openInPane(d);
+    state.counters["peak_per_MB"] = meter.peakBytes() / static_cast<double>(d.bytes);
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(d.bytes));
+    pane()->Lines->Clear();
 }
 
-void BM_OpenDocumentFloor(benchmark::State& state) {
-    QsciScintilla bare;
-    bare.setUtf8(true);
+// The floor: a QScintilla of the pane's size and font that is handed the decoded text, with
+// a fresh document without style bytes each time, as the pane gets one.
+void BM_OpenFloor(benchmark::State& state) {
+    const Document& d = document(static_cast<std::size_t>(state.range(0)));
+    QsciScintilla bare(Form1);
+    bare.setGeometry(pane()->geometry());
+    bare.setFont(pane()->font());
+    bare.show();
+    auto fresh = [&] {
+        void* doc = reinterpret_cast<void*>(
+            bare.SendScintilla(Sci::SCI_CREATEDOCUMENT, 0UL, long(Sci::SC_DOCUMENTOPTION_STYLES_NONE)));
+        bare.SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, doc);
+        bare.SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, doc);
+        bare.SendScintilla(Sci::SCI_SETCODEPAGE, long(Sci::SC_CP_UTF8));
+        bare.SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0L);
+        paint(&bare);
+    };
+    bare.SendScintilla(Sci::SCI_SETMODEVENTMASK, 0L);
+    auto open = [&] {
+        bare.SendScintilla(Sci::SCI_SETTEXT, 0UL, d.utf8.c_str());
+        paint(&bare);
+    };
     for (auto _ : state) {
         state.PauseTiming();
-        bare.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+        fresh();
         state.ResumeTiming();
-        bare.SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, documentUtf8.c_str());
+        open();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<long long>(documentUtf8.size()));
+    fresh();
+    bench::PeakMeter meter;
+    open();
+    // The decoded text stands in for the file: it is not counted against the floor.
+    state.counters["peak_per_MB"] = meter.peakBytes() / static_cast<double>(d.bytes);
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(d.bytes));
 }
+
+// Keys in the 20 MB document, the caret put at a line first (not timed) and each key timed
+// with the repaint it brings.
+enum class Where { Start, Middle, End };
+
+void placeCaret(Where where) {
+    vcl::TMemo* m = pane();
+    long lines = m->SendScintilla(Sci::SCI_GETLINECOUNT);
+    long position = where == Where::Start    ? m->SendScintilla(Sci::SCI_POSITIONFROMLINE, 10UL)
+                    : where == Where::Middle ? m->SendScintilla(Sci::SCI_POSITIONFROMLINE,
+                                                                static_cast<unsigned long>(lines / 2))
+                                             : m->SendScintilla(Sci::SCI_GETLENGTH);
+    // Inside a line's text, not before its break.
+    if (where != Where::End)
+        position += 5;
+    m->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(position));
+    paint(m);
+}
+
+void ensure20MB() {
+    const Document& d = document(20);
+    if (pane()->SendScintilla(Sci::SCI_GETLENGTH) < static_cast<long>(d.utf8.size()) - 1000 ||
+        pane()->SendScintilla(Sci::SCI_GETLENGTH) > static_cast<long>(d.utf8.size()) + 1000) {
+        openInPane(d);
+        pane()->setFocus();
+    }
+}
+
+double timed(const std::function<void()>& step) {
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+void keyBenchmark(benchmark::State& state, const char* key, Where where) {
+    ensure20MB();
+    vcl::TMemo* m = pane();
+    const std::string k = key;
+    for (auto _ : state) {
+        placeCaret(where);
+        double seconds = 0;
+        if (k == "Type") {
+            seconds = timed([&] {
+                QTest::keyClick(m, Qt::Key_A);
+                paint(m);
+            });
+            QTest::keyClick(m, Qt::Key_Backspace);
+        } else if (k == "Backspace") {
+            QTest::keyClick(m, Qt::Key_A);
+            paint(m);
+            seconds = timed([&] {
+                QTest::keyClick(m, Qt::Key_Backspace);
+                paint(m);
+            });
+        } else if (k == "PageDown") {
+            seconds = timed([&] {
+                QTest::keyClick(m, Qt::Key_PageDown);
+                paint(m);
+            });
+        } else {
+            seconds = timed([&] {
+                QTest::keyClick(m, Qt::Key_End, Qt::ControlModifier);
+                paint(m);
+            });
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+// The one-line document, opened, and keys in it.
+void BM_OpenOneLine(benchmark::State& state) {
+    const Document& d = document(static_cast<std::size_t>(state.range(0)), true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pane()->Lines->Clear();
+        paint(pane());
+        state.ResumeTiming();
+        openInPane(d);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(d.bytes));
+}
+
+void oneLineKey(benchmark::State& state, Qt::Key key) {
+    const Document& d = document(static_cast<std::size_t>(state.range(0)), true);
+    if (pane()->SendScintilla(Sci::SCI_GETLINECOUNT) != 1 ||
+        pane()->SendScintilla(Sci::SCI_GETLENGTH) < static_cast<long>(d.utf8.size()) - 10)
+        openInPane(d);
+    vcl::TMemo* m = pane();
+    for (auto _ : state) {
+        double seconds = timed([&] {
+            QTest::keyClick(m, key);
+            paint(m);
+        });
+        if (key == Qt::Key_A)
+            QTest::keyClick(m, Qt::Key_Backspace);
+        state.SetIterationTime(seconds);
+    }
+}
+
+void BM_OneLineEnd(benchmark::State& state) { oneLineKey(state, Qt::Key_End); }
+void BM_OneLineHome(benchmark::State& state) { oneLineKey(state, Qt::Key_Home); }
+void BM_OneLineType(benchmark::State& state) { oneLineKey(state, Qt::Key_A); }
+
+// The tag list.
+std::string listPath;
+std::string hugeListPath;
 
 void BM_FillTagList(benchmark::State& state) {
     for (auto _ : state) {
@@ -95,10 +267,72 @@ void BM_FillTagListFloor(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenDocumentFloor)->Unit(benchmark::kMillisecond);
+// A list of three entries, the middle one 100 MB long: filled and painted, then that entry
+// clicked, which looks for its description and reports it missing.
+void BM_HugeEntryPick(benchmark::State& state) {
+    vcl::TListBox* list = Form1->ListBox1;
+    for (auto _ : state) {
+        double seconds = timed([&] {
+            list->Items->LoadFromFile(hugeListPath);
+            list->viewport()->repaint();
+            QRect row = list->visualRect(list->model()->index(1, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+            list->viewport()->repaint();
+            Form1->Memo1->viewport()->repaint();
+        });
+        state.SetIterationTime(seconds);
+    }
+    if (list->ItemIndex != 1)
+        state.SkipWithError("the entry was not picked");
+    list->Items->Clear();
+}
+
+BENCHMARK(BM_Open)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenFloor)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenOneLine)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OneLineEnd)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OneLineHome)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OneLineType)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FillTagList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillTagListFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeEntryPick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const char* const kKeys[] = {"Type", "Backspace", "PageDown", "CtrlEnd"};
+const std::pair<const char*, Where> kPlaces[] = {
+    {"start", Where::Start}, {"middle", Where::Middle}, {"end", Where::End}};
+
+void registerKeys() {
+    for (const char* key : kKeys)
+        for (const auto& [place, where] : kPlaces)
+            benchmark::RegisterBenchmark((std::string("BM_Key") + key + "/" + place).c_str(),
+                                         [key = key, where = where](benchmark::State& s) {
+                                             keyBenchmark(s, key, where);
+                                         })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.2);
+}
+
+void printKeyRatios(const bench::RatioReporter& reporter) {
+    for (const char* key : kKeys) {
+        std::string base = std::string("BM_Key") + key;
+        for (const char* place : {"/middle", "/end"})
+            reporter.printRatio(base + place, base + "/start", 2.0);
+        for (const auto& [place, where] : kPlaces) {
+            double ms = reporter.seconds(base + "/" + place) * 1e3;
+            if (ms > 0)
+                std::printf("%s/%s: %.2f ms (target under one frame, 16 ms)%s\n", base.c_str(),
+                            place, ms, ms <= 16 ? "" : "  MISSED");
+        }
+    }
+}
+
+void printWithin(const bench::RatioReporter& reporter, const char* name, double targetMs) {
+    double ms = reporter.seconds(name) * 1e3;
+    if (ms > 0)
+        std::printf("%s: %.1f ms (target at most %.0f ms)%s\n", name, ms, targetMs,
+                    ms <= targetMs ? "" : "  MISSED");
+}
 
 } // namespace
 
@@ -109,28 +343,51 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     folder = &dir;
     QDir::setCurrent(dir.path());
-    std::string doc = makeDocument();
-    documentPath = dir.filePath("page.htm").toStdString();
-    writeFile(documentPath, doc);
-    documentUtf8 = core::text::normaliseToUtf8(doc);
     listPath = dir.filePath("list.txt").toStdString();
-    writeFile(listPath, makeList());
+    {
+        std::string list;
+        for (int i = 0; i < 100000; ++i)
+            list.append("tag").append(std::to_string(i)).append("\r\n");
+        writeFile(listPath, list);
+        hugeListPath = dir.filePath("huge.txt").toStdString();
+        writeFile(hugeListPath, "first\r\n" + std::string(100 * kMB, 'x') + "\r\nlast\r\n");
+    }
 
     // The program in an empty folder: its start-up reports go nowhere, the splash is brief,
-    // and the open dialog always confirms the document.
+    // and the open dialog always confirms the document wanted.
     vcl::setErrorBox([](const std::string&, const std::string&) {});
     vcl::TTimer::setIntervalSeam([](const vcl::TTimer&, int) { return 1; });
-    vcl::TFileDialog::setSeam([](const vcl::TFileDialog&) { return documentPath; });
+    vcl::TFileDialog::setSeam([](const vcl::TFileDialog&) { return openPath; });
     auto app = std::make_unique<vcl::TApplication>();
     CreateWindows();
     Form1->Show();
+    // Painting counts only once the window is on the (offscreen) screen.
+    if (!QTest::qWaitForWindowExposed(Form1))
+        std::fprintf(stderr, "the editor window did not come on screen\n");
+    registerKeys();
 
     bench::RatioReporter reporter;
     int rc = bench::runAll(argc, argv, reporter);
-    if (reporter.time("BM_OpenDocument") > 0)
-        reporter.printRatio("BM_OpenDocument", "BM_OpenDocumentFloor", 1.5);
-    if (reporter.time("BM_FillTagList") > 0)
-        reporter.printRatio("BM_FillTagList", "BM_FillTagListFloor", 3.0);
+    for (const char* mb : {"/1", "/10", "/20", "/100"}) {
+        reporter.printRatio(std::string("BM_Open") + mb, std::string("BM_OpenFloor") + mb,
+                            std::string(mb) == "/20" ? 1.2 : 0);
+        for (double target : {3.0})
+            if (std::string(mb) == "/20" || std::string(mb) == "/100") {
+                double peak = reporter.counter(std::string("BM_Open") + mb, "peak_per_MB");
+                if (peak > 0)
+                    std::printf("peak memory while opening BM_Open%s: %.2f x the file (target at "
+                                "most %.1f)%s\n",
+                                mb, peak, target, peak <= target ? "" : "  MISSED");
+            }
+    }
+    reporter.printGrowth("BM_Open", {1, 10, 20, 100});
+    reporter.printGrowth("BM_OpenFloor", {1, 10, 20, 100});
+    printKeyRatios(reporter);
+    reporter.printRatio("BM_OpenOneLine/100", "BM_Open/100", 2.0);
+    for (const char* name : {"BM_OneLineEnd/100", "BM_OneLineHome/100", "BM_OneLineType/100"})
+        printWithin(reporter, name, 100);
+    reporter.printRatio("BM_FillTagList", "BM_FillTagListFloor", 3.0);
+    printWithin(reporter, "BM_HugeEntryPick", 1000);
     app.reset();
     return rc;
 }

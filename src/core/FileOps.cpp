@@ -35,9 +35,11 @@ public:
     explicit Fd(int fd) : fd_(fd) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
     ~Fd() { reset(); }
     int get() const { return fd_; }
     explicit operator bool() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
     void reset(int fd = -1) {
         if (fd_ >= 0)
             ::close(fd_);
@@ -262,17 +264,38 @@ bool writeInPlace(int fd, std::string_view bytes) {
 
 } // namespace
 
-std::string readWholeFile(std::string_view path, std::size_t atMost) {
+namespace {
+
+// Opens an existing regular file for reading under a shared lock, or fails as a read does.
+Fd openForReading(std::string_view path, struct stat& st) {
     const Resolved found = resolve(path);
     if (found.status != Lookup::Found)
         throw cannotOpen(path);
     // O_NONBLOCK keeps a FIFO from stalling the open; it is refused below anyway.
     Fd fd(::open(found.native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    struct stat st;
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw cannotOpen(path);
     if (lockWhole(fd.get(), F_RDLCK) == LockResult::HeldByAnother)
         throw cannotOpen(path);
+    return fd;
+}
+
+// Up to room bytes at the current position; 0 at the end.
+std::size_t readSome(int fd, char* out, std::size_t room) {
+    for (;;) {
+        ssize_t n = ::read(fd, out, room);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            throw streamReadError();
+    }
+}
+
+} // namespace
+
+std::string readWholeFile(std::string_view path, std::size_t atMost) {
+    struct stat st;
+    Fd fd = openForReading(path, st);
     try {
         // One byte more than the size, so that a file grown since the fstat shows at once.
         const std::size_t size = static_cast<std::size_t>(st.st_size);
@@ -281,14 +304,10 @@ std::string readWholeFile(std::string_view path, std::size_t atMost) {
         while (have < atMost) {
             if (have == content.size())
                 content.resize(std::min(content.size() * 2, atMost));
-            ssize_t n = ::read(fd.get(), content.data() + have, content.size() - have);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw streamReadError();
+            std::size_t n = readSome(fd.get(), content.data() + have, content.size() - have);
             if (n == 0)
                 break;
-            have += static_cast<std::size_t>(n);
+            have += n;
         }
         content.resize(have);
         return content;
@@ -297,6 +316,28 @@ std::string readWholeFile(std::string_view path, std::size_t atMost) {
     } catch (const std::length_error&) {
         throw outOfMemory();
     }
+}
+
+FileReader::FileReader(std::string_view path, std::size_t atMost) : atMost_(atMost) {
+    struct stat st;
+    Fd fd = openForReading(path, st);
+    fd_ = fd.get();
+    fd.release();
+}
+
+FileReader::~FileReader() { ::close(fd_); }
+
+std::size_t FileReader::read(char* out, std::size_t room) {
+    room = std::min(room, atMost_ - done_);
+    std::size_t n = room == 0 ? 0 : readSome(fd_, out, room);
+    done_ += n;
+    return n;
+}
+
+void FileReader::rewind() {
+    if (::lseek(fd_, 0, SEEK_SET) != 0)
+        throw streamReadError();
+    done_ = 0;
 }
 
 void saveFile(std::string_view path, std::string_view bytes) {

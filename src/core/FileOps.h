@@ -17,6 +17,26 @@ namespace core::fs {
 // more anyway never has a file of any size pulled into memory.
 std::string readWholeFile(std::string_view path, std::size_t atMost = std::string::npos);
 
+// The same file read a piece at a time, for a reader that uses the bytes as they come and
+// needs no copy of the whole: opened, checked and locked as above for the life of the object,
+// and read from the start again after rewind(). Gives at most atMost bytes in all.
+class FileReader {
+public:
+    explicit FileReader(std::string_view path, std::size_t atMost = std::string::npos);
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    ~FileReader();
+
+    // Up to room bytes; 0 at the end. EReadError when reading fails.
+    std::size_t read(char* out, std::size_t room);
+    void rewind();
+
+private:
+    int fd_ = -1;
+    std::size_t atMost_;
+    std::size_t done_ = 0;
+};
+
 // Saves bytes as the file's whole content, so that the old file survives whole whatever
 // fails. EFCreateError "Cannot create file %s" when it cannot be created (missing folder,
 // read-only file, not a regular file, refused name, locked, too long a path); EWriteError

@@ -15,6 +15,7 @@
 #endif
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace core::text {
 namespace {
@@ -432,6 +433,61 @@ std::size_t Utf8Pieces::next(char* out, std::size_t room) {
         *c.o++ = *c.p++;
     p_ = c.p;
     return static_cast<std::size_t>(c.o - out);
+}
+
+namespace {
+
+// Input pieces of this size and their decoded text stay in the processor's cache.
+constexpr std::size_t kChunk = 256 * 1024;
+
+// Calls body with each piece that read gives, up to the first NUL. A CR that ends a piece is
+// kept back for the next one, so that a CR LF never falls apart between two.
+template <typename Body> void forEachChunk(const ReadPiece& read, Body&& body) {
+    std::unique_ptr<char[]> buffer(new char[kChunk + 1]);
+    std::size_t carried = 0;
+    for (;;) {
+        const std::size_t n = read(buffer.get() + carried, kChunk);
+        std::string_view chunk(buffer.get(), carried + n);
+        bool last = n == 0;
+        if (const void* nul = std::memchr(chunk.data(), '\0', chunk.size())) {
+            chunk = chunk.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - chunk.data()));
+            last = true;
+        }
+        carried = !last && !chunk.empty() && chunk.back() == '\r';
+        if (carried)
+            chunk.remove_suffix(1);
+        if (!chunk.empty() && !body(chunk))
+            return;
+        if (last)
+            return;
+        if (carried)
+            buffer[0] = '\r';
+    }
+}
+
+} // namespace
+
+Sizes measure(const ReadPiece& read) {
+    Sizes total;
+    forEachChunk(read, [&](std::string_view chunk) {
+        Sizes part = measure(chunk);
+        total.characters += part.characters;
+        total.utf8 += part.utf8;
+        return true;
+    });
+    return total;
+}
+
+void decode(const ReadPiece& read, const std::function<bool(std::string_view)>& take) {
+    const std::size_t room = 3 * kChunk + Utf8Pieces::kSlack;
+    std::unique_ptr<char[]> out(new char[room]);
+    forEachChunk(read, [&](std::string_view chunk) {
+        Utf8Pieces pieces(chunk);
+        while (!pieces.done())
+            if (!take(std::string_view(out.get(), pieces.next(out.get(), room))))
+                return false;
+        return true;
+    });
 }
 
 std::string normaliseToUtf8(std::string_view bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,5 +41,14 @@ private:
     const char* p_;
     const char* end_;
 };
+
+// A file's bytes a piece at a time: fills out with up to room bytes, and gives 0 at the end.
+using ReadPiece = std::function<std::size_t(char* out, std::size_t room)>;
+
+// The same two, for text read a piece at a time, so that the bytes need not be in memory
+// whole either: the sizes of the normalised text, and its UTF-8 handed to take in pieces,
+// which stops early when take returns false. Both stop at the first NUL.
+Sizes measure(const ReadPiece& read);
+void decode(const ReadPiece& read, const std::function<bool(std::string_view utf8)>& take);
 
 } // namespace core::text

@@ -14,6 +14,7 @@
 #include <QPalette>
 
 #include <cstring>
+#include <new>
 
 namespace vcl {
 
@@ -29,13 +30,21 @@ TMemoLines::TMemoLines(TMemo* memo)
 
 void TMemoLines::LoadFromFile(std::string_view path) {
     // The text is at least as long as the bytes before the first NUL, so one byte past the
-    // capacity settles it: a file of any size never has to be taken into memory whole.
-    std::string bytes = core::fs::readWholeFile(path, memo_->capacity() + 1);
-    const core::text::Sizes sizes = core::text::measure(bytes);
+    // capacity settles it: a file of any size is never read further than that.
+    core::fs::FileReader file(path, memo_->capacity() + 1);
+    const core::text::ReadPiece read = [&file](char* out, std::size_t room) {
+        return file.read(out, room);
+    };
+    // The file is read a piece at a time, once to size its text and once into the pane, so
+    // neither its bytes nor its text are ever held whole beside the pane's own copy.
+    const core::text::Sizes sizes = core::text::measure(read);
     if (sizes.characters > memo_->capacity())
         throw core::memoCapacityExceeded();
-    if (!memo_->holdsText(bytes, sizes))
-        memo_->takeText(bytes, sizes);
+    file.rewind();
+    if (memo_->holdsText(read, sizes))
+        return;
+    file.rewind();
+    memo_->takeText(read, sizes);
 }
 
 void TMemoLines::SaveToFile(std::string_view path) const {
@@ -109,10 +118,11 @@ std::string_view TMemo::utf8Text() const {
     return std::string_view(text, static_cast<std::size_t>(length));
 }
 
-// Every replacement of the whole text goes to a new document, so the old text's memory goes
-// back at once, before the new text takes its own; the new one is sized for its text first.
-// Loading leaves nothing to undo, as a fresh text in an edit field does; collecting the old
-// text for undo would also double the cost of a large document.
+// Every replacement of the whole text goes to a new document, sized for its text first, so
+// that nothing of the old text's memory stays behind. The old document is kept until the new
+// one is complete: a read that fails halfway leaves the old text as it was. Loading leaves
+// nothing to undo, as a fresh text in an edit field does; collecting the old text for undo
+// would also double the cost of a large document.
 template <typename Fill> void TMemo::replaceDocument(std::size_t bytes, Fill fill) {
     // What Scintilla keeps with the document rather than the view goes over to the new one.
     const long codePage = SendScintilla(SCI_GETCODEPAGE);
@@ -120,6 +130,8 @@ template <typename Fill> void TMemo::replaceDocument(std::size_t bytes, Fill fil
     const long readOnly = SendScintilla(SCI_GETREADONLY);
     const long tabIndents = SendScintilla(SCI_GETTABINDENTS);
     const long backspaceUnindents = SendScintilla(SCI_GETBACKSPACEUNINDENTS);
+    void* old = SendScintillaPtrResult(SCI_GETDOCPOINTER);
+    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, old);
     access_->beginReplace();
     void* doc = reinterpret_cast<void*>(
         SendScintilla(SCI_CREATEDOCUMENT, 0UL, static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE)));
@@ -130,13 +142,30 @@ template <typename Fill> void TMemo::replaceDocument(std::size_t bytes, Fill fil
     SendScintilla(SCI_SETTABINDENTS, tabIndents);
     SendScintilla(SCI_SETBACKSPACEUNINDENTS, backspaceUnindents);
     SendScintilla(SCI_SETXOFFSET, 0L);
-    if (bytes > 0) {
-        // One byte more: Scintilla grows a buffer that would be exactly full.
-        SendScintilla(SCI_ALLOCATE, bytes + 1);
-        SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
-        fill();
-        SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+    SendScintilla(SCI_SETSTATUS, static_cast<long>(SC_STATUS_OK));
+    try {
+        if (bytes > 0) {
+            // One byte more: Scintilla grows a buffer that would be exactly full.
+            SendScintilla(SCI_ALLOCATE, bytes + 1);
+            SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+            fill();
+            SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+        }
+        // Scintilla reports running out of memory only through its status.
+        if (SendScintilla(SCI_GETSTATUS) == SC_STATUS_BADALLOC)
+            throw std::bad_alloc();
+    } catch (...) {
+        access_->cancelReplace();
+        SendScintilla(SCI_SETDOCPOINTER, 0UL, old);
+        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, old);
+        SendScintilla(SCI_SETSTATUS, static_cast<long>(SC_STATUS_OK));
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw core::outOfMemory();
+        }
     }
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, old);
     SendScintilla(SCI_SETREADONLY, readOnly);
     access_->endReplace();
 }
@@ -147,34 +176,25 @@ void TMemo::setUtf8Text(const std::string& text) {
     replaceDocument(length, [&] { SendScintilla(SCI_APPENDTEXT, length, text.c_str()); });
 }
 
-namespace {
-// Room for one piece of decoded text on its way into the pane.
-constexpr std::size_t kPieceRoom = 256 * 1024;
-} // namespace
-
-bool TMemo::holdsText(std::string_view bytes, const core::text::Sizes& sizes) const {
+bool TMemo::holdsText(const core::text::ReadPiece& read, const core::text::Sizes& sizes) const {
     std::string_view current = utf8Text();
     if (current.size() != sizes.utf8)
         return false;
-    std::unique_ptr<char[]> piece(new char[kPieceRoom]);
-    core::text::Utf8Pieces pieces(bytes);
-    while (!pieces.done()) {
-        std::size_t n = pieces.next(piece.get(), kPieceRoom);
-        if (current.substr(0, n) != std::string_view(piece.get(), n))
-            return false;
-        current.remove_prefix(n);
-    }
-    return current.empty();
+    bool same = true;
+    core::text::decode(read, [&](std::string_view piece) {
+        same = current.substr(0, piece.size()) == piece;
+        current.remove_prefix(std::min(piece.size(), current.size()));
+        return same;
+    });
+    return same && current.empty();
 }
 
-void TMemo::takeText(std::string_view bytes, const core::text::Sizes& sizes) {
+void TMemo::takeText(const core::text::ReadPiece& read, const core::text::Sizes& sizes) {
     replaceDocument(sizes.utf8, [&] {
-        std::unique_ptr<char[]> piece(new char[kPieceRoom]);
-        core::text::Utf8Pieces pieces(bytes);
-        while (!pieces.done()) {
-            std::size_t n = pieces.next(piece.get(), kPieceRoom);
-            SendScintilla(SCI_APPENDTEXT, n, piece.get());
-        }
+        core::text::decode(read, [this](std::string_view piece) {
+            SendScintilla(SCI_APPENDTEXT, piece.size(), piece.data());
+            return true;
+        });
     });
 }
 

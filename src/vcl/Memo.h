@@ -66,11 +66,12 @@ public:
     // Replaces the whole text in one step, leaving nothing to undo.
     void setUtf8Text(const std::string& text);
 
-    // Whether the text is already the normalised text of a file's bytes, of the given sizes.
-    bool holdsText(std::string_view bytes, const core::text::Sizes& sizes) const;
-    // Replaces the whole text with the normalised text of a file's bytes in one step, leaving
-    // nothing to undo; decoded straight into the pane, with no copy of the whole text.
-    void takeText(std::string_view bytes, const core::text::Sizes& sizes);
+    // Whether the text is already the normalised text of what read gives, of those sizes.
+    bool holdsText(const core::text::ReadPiece& read, const core::text::Sizes& sizes) const;
+    // Replaces the whole text with the normalised text of what read gives in one step,
+    // leaving nothing to undo; decoded straight into the pane, with no copy of the whole.
+    // When reading fails, the old text stays.
+    void takeText(const core::text::ReadPiece& read, const core::text::Sizes& sizes);
 
     MemoAccessibility* accessibility() const { return access_.get(); }
 

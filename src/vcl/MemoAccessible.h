@@ -21,6 +21,7 @@ public:
     // Around a replacement of the whole text, whose pieces are reported as one change.
     void beginReplace();
     void endReplace();
+    void cancelReplace() { replacing_ = false; }
 
     int offsetOf(long position);
     // A negative offset stands for the end of the text.
