@@ -8,6 +8,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -261,6 +262,24 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
 
 } // namespace
 
+namespace {
+MemoAccessibility::NoticeSeam& noticeSeam() {
+    static MemoAccessibility::NoticeSeam seam;
+    return seam;
+}
+} // namespace
+
+MemoAccessibility::NoticeSeam MemoAccessibility::setNoticeSeam(NoticeSeam seam) {
+    return std::exchange(noticeSeam(), std::move(seam));
+}
+
+void MemoAccessibility::notify(QAccessibleEvent& event) {
+    if (noticeSeam())
+        noticeSeam()(&event);
+    else
+        QAccessible::updateAccessibility(&event);
+}
+
 MemoAccessibility::MemoAccessibility(TMemo* memo) : QObject(nullptr), memo_(memo) {
     observer().add(this);
     connect(memo, &QsciScintillaBase::SCN_MODIFIED, this,
@@ -347,7 +366,7 @@ void MemoAccessibility::endReplace() {
     caret_ = -1;
     QAccessibleTextUpdateEvent event(memo_, 0, QString(lengthBefore_, QLatin1Char(' ')),
                                      text(0, memo_->SendScintilla(Sci::SCI_GETLENGTH)));
-    QAccessible::updateAccessibility(&event);
+    notify(event);
 }
 
 void MemoAccessibility::modified(int position, int type, int length) {
@@ -363,7 +382,7 @@ void MemoAccessibility::modified(int position, int type, int length) {
         QMetaObject::invokeMethod(this, [this] { flushInsertion(); }, Qt::QueuedConnection);
     } else if (type & Sci::SC_MOD_BEFOREDELETE) {
         QAccessibleTextRemoveEvent event(memo_, offsetOf(position), text(position, position + length));
-        QAccessible::updateAccessibility(&event);
+        notify(event);
     }
 }
 
@@ -373,7 +392,7 @@ void MemoAccessibility::flushInsertion() {
     long at = pendingAt_;
     pendingAt_ = -1;
     QAccessibleTextInsertEvent event(memo_, offsetOf(at), text(at, at + pendingLength_));
-    QAccessible::updateAccessibility(&event);
+    notify(event);
 }
 
 void MemoAccessibility::updated(int flags) {
@@ -384,13 +403,13 @@ void MemoAccessibility::updated(int flags) {
     if (caret != caret_) {
         caret_ = caret;
         QAccessibleTextCursorEvent event(memo_, caret);
-        QAccessible::updateAccessibility(&event);
+        notify(event);
     }
     long from = memo_->SendScintilla(Sci::SCI_GETSELECTIONSTART);
     long to = memo_->SendScintilla(Sci::SCI_GETSELECTIONEND);
     if ((flags & Sci::SC_UPDATE_SELECTION) && from != to) {
         QAccessibleTextSelectionEvent event(memo_, offsetOf(from), offsetOf(to));
-        QAccessible::updateAccessibility(&event);
+        notify(event);
     }
 }
 

@@ -3,6 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+class QAccessibleEvent;
+
 namespace vcl {
 
 class TMemo;
@@ -31,7 +35,12 @@ public:
 
     void setActive(bool active);
 
+    // Where the panes' notices go: to the assistive client, or to a test.
+    using NoticeSeam = std::function<void(QAccessibleEvent* event)>;
+    static NoticeSeam setNoticeSeam(NoticeSeam seam);
+
 private:
+    void notify(QAccessibleEvent& event);
     void ensureIndex();
     void modified(int position, int type, int length);
     void updated(int flags);

@@ -186,9 +186,39 @@ TEST_F(FileOps, ReadFailuresShowThePathAsBuilt) {
         core::lib::tagDescriptionPath(base, "a:b"),     // a name the system refuses
         base + "\\" + std::string(260, 'a') + "\\a.txt" // too long
     };
-    for (const std::string& path : paths)
+    for (const std::string& path : paths) {
         EXPECT_EQ(failure<core::EFOpenError>([&] { readWholeFile(path); }),
                   "Cannot open file " + path);
+        EXPECT_EQ(failure<core::EFOpenError>([&] { core::fs::FileReader reader(path); }),
+                  "Cannot open file " + path);
+    }
+}
+
+TEST_F(FileOps, AFileReadInPiecesGivesItsBytesAgainAfterRewindAndHoldsItsLock) {
+    const std::string big = allBytes() + std::string(300000, '\xE0') + allBytes();
+    put("h.txt", big);
+    const std::string path = core::lib::baseCodePath(base);
+    auto readAll = [](core::fs::FileReader& reader, std::size_t room) {
+        std::string out(room, '\0'), all;
+        while (std::size_t n = reader.read(out.data(), room))
+            all.append(out, 0, n);
+        return all;
+    };
+    {
+        core::fs::FileReader reader(path);
+        EXPECT_EQ(readAll(reader, 4096), big);
+        EXPECT_EQ(readAll(reader, 4096), "");
+        // While it is open, no other instance replaces the file under it.
+        EXPECT_EQ(failure<core::EFCreateError>([&] { saveFile(path, "new"); }),
+                  "Cannot create file " + path);
+        reader.rewind();
+        EXPECT_EQ(readAll(reader, 7), big);
+    }
+    EXPECT_TRUE(lockIsFree(at("h.txt")));
+    core::fs::FileReader limited(path, 1000);
+    EXPECT_EQ(readAll(limited, 300), big.substr(0, 1000));
+    limited.rewind();
+    EXPECT_EQ(readAll(limited, 5000), big.substr(0, 1000));
 }
 
 TEST_F(FileOps, LocksOfAnotherInstance) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 std::vector<std::string> entries(std::string content) {
@@ -161,4 +164,38 @@ TEST(LineList, BreaksAtTheEdgesOfTheWideScanSplitAsAnywhere) {
                 expected.insert(expected.begin() + 1, "");
             EXPECT_EQ(entries(content), expected) << at << testing::PrintToString(brk);
         }
+}
+
+TEST(Text, TextReadInPiecesOfAnySizeIsTheTextOfTheWhole) {
+    // Pieces of one to seven bytes split every CR LF and every run somewhere; a NUL ends
+    // the text in whichever piece it comes.
+    std::vector<std::string> texts = mixedTexts();
+    texts.push_back(std::string("ab\r") + std::string(300000, '\xE9') + "\r\n" +
+                    std::string("x\0y\r\n", 5));
+    for (const std::string& bytes : texts) {
+        for (std::size_t most : {1, 3, 7, 1 << 20}) {
+            auto source = [&, at = std::size_t(0), turn = std::size_t(0)](char* out,
+                                                                         std::size_t room) mutable {
+                std::size_t n = std::min({room, bytes.size() - at, 1 + turn++ % most});
+                std::memcpy(out, bytes.data() + at, n);
+                at += n;
+                return n;
+            };
+            std::string joined;
+            core::text::decode(source, [&](std::string_view piece) {
+                joined.append(piece);
+                return true;
+            });
+            EXPECT_EQ(joined, core::text::normaliseToUtf8(bytes)) << most;
+            auto again = [&, at = std::size_t(0)](char* out, std::size_t room) mutable {
+                std::size_t n = std::min({room, bytes.size() - at, most});
+                std::memcpy(out, bytes.data() + at, n);
+                at += n;
+                return n;
+            };
+            core::text::Sizes sizes = core::text::measure(again);
+            EXPECT_EQ(sizes.characters, core::text::measure(bytes).characters) << most;
+            EXPECT_EQ(sizes.utf8, joined.size()) << most;
+        }
+    }
 }

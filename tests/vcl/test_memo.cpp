@@ -1,10 +1,17 @@
 #include "Support.h"
 
+#include <QAccessible>
+#include <QAccessibleEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
+#include <core/Cp1251.h>
+#include <core/Text.h>
 #include <gmock/gmock.h>
 #include <vcl/Memo.h>
+#include <vcl/MemoAccessible.h>
+
+#include <stdexcept>
 
 using testing_support::ErrorBoxes;
 using testing_support::Folder;
@@ -104,14 +111,78 @@ TEST_F(Memo, EmptyMemoSavesAnEmptyFile) {
 TEST_F(Memo, AnEqualTextIsLeftUntouched) {
     folder.write("same.txt", "a\nb");
     memo->Lines->Text = "a\r\nb";
+    // Something to undo and a selection: a replaced text would have neither.
     memo->setCursorPosition(1, 1);
-    QSignalSpy changed(memo, &QsciScintilla::textChanged);
+    memo->insert("x");
+    memo->SendScintilla(QsciScintilla::SCI_DELETERANGE, 4UL, 1L);
+    memo->setSelection(0, 1, 1, 1);
     memo->Lines->LoadFromFile(folder.file("same.txt"));
-    EXPECT_EQ(changed.count(), 0);
-    int line = 0, index = 0;
-    memo->getCursorPosition(&line, &index);
+    EXPECT_EQ(memo->Text.get(), "a\r\nb");
+    EXPECT_TRUE(memo->isUndoAvailable());
+    int fromLine = 0, fromIndex = 0, line = 0, index = 0;
+    memo->getSelection(&fromLine, &fromIndex, &line, &index);
+    EXPECT_EQ(fromLine, 0);
+    EXPECT_EQ(fromIndex, 1);
     EXPECT_EQ(line, 1);
     EXPECT_EQ(index, 1);
+}
+
+TEST_F(Memo, ALargeFileLoadsWholeAndAnUnchangedOneLeavesThePaneAlone) {
+    // Several of the pieces the file is read in, with breaks of every kind across them.
+    std::string bytes;
+    for (int i = 0; bytes.size() < 700000; ++i)
+        bytes += i % 3 ? "\xcf\xf0\xe8\xe2\xe5\xf2 \xab\xb8\xbb\r" : "line of text\n\r\n";
+    folder.write("big.htm", bytes);
+    memo->Lines->LoadFromFile(folder.file("big.htm"));
+    EXPECT_EQ(memo->Text.get(), core::text::normaliseToUtf8(bytes));
+    memo->Lines->SaveToFile(folder.file("out.htm"));
+    EXPECT_EQ(folder.read("out.htm"), core::text::normalise(bytes));
+
+    memo->setCursorPosition(30000, 2);
+    memo->Lines->LoadFromFile(folder.file("big.htm"));
+    int line = 0, index = 0;
+    memo->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 30000);
+    EXPECT_EQ(index, 2);
+    // One byte changed near the end, the length the same: the text is replaced.
+    bytes[bytes.size() - 3] = 'Z';
+    folder.write("big.htm", bytes);
+    memo->Lines->LoadFromFile(folder.file("big.htm"));
+    EXPECT_EQ(memo->Text.get(), core::text::normaliseToUtf8(bytes));
+}
+
+TEST_F(Memo, AReadThatFailsHalfwayLeavesTheOldText) {
+    memo->Lines->Text = "keep";
+    std::string bytes(600000, 'x');
+    core::text::Sizes sizes = core::text::measure(bytes);
+    std::size_t at = 0;
+    core::text::ReadPiece failing = [&](char* out, std::size_t room) -> std::size_t {
+        if (at > 300000)
+            throw std::runtime_error("read failed");
+        std::size_t n = std::min(room, bytes.size() - at);
+        std::memcpy(out, bytes.data() + at, n);
+        at += n;
+        return n;
+    };
+    EXPECT_THROW(memo->takeText(failing, sizes), std::runtime_error);
+    EXPECT_EQ(memo->Text.get(), "keep");
+    window.show();
+    memo->setFocus();
+    memo->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+    QTest::keyClicks(memo, "s");
+    EXPECT_EQ(memo->Text.get(), "keeps");
+}
+
+TEST_F(Memo, AReadOnlyPaneStillTakesFilesAndStaysReadOnly) {
+    folder.write("in.txt", "read\nonly");
+    memo->ReadOnly = true;
+    memo->Lines->LoadFromFile(folder.file("in.txt"));
+    EXPECT_EQ(memo->Text.get(), "read\r\nonly");
+    window.show();
+    memo->setFocus();
+    QTest::keyClicks(memo, "x");
+    EXPECT_EQ(memo->Text.get(), "read\r\nonly");
+    EXPECT_TRUE(memo->ReadOnly.get());
 }
 
 TEST_F(Memo, MissingFileFailsAndLeavesTheText) {
@@ -179,6 +250,15 @@ TEST_F(Memo, TabMovesTheFocusAndInsertsNothing) {
 }
 
 TEST_F(Memo, IsAPlainTextField) {
+    // A plain pane keeps no style byte beside each byte of text, before a load and after.
+    auto styleless = [this] {
+        return (memo->SendScintilla(QsciScintilla::SCI_GETDOCUMENTOPTIONS) &
+                QsciScintilla::SC_DOCUMENTOPTION_STYLES_NONE) != 0;
+    };
+    EXPECT_TRUE(styleless());
+    folder.write("in.txt", "a\r\nb");
+    memo->Lines->LoadFromFile(folder.file("in.txt"));
+    EXPECT_TRUE(styleless());
     EXPECT_EQ(memo->lexer(), nullptr);
     EXPECT_TRUE(memo->isUtf8());
     EXPECT_EQ(memo->eolMode(), QsciScintilla::EolWindows);
@@ -238,4 +318,147 @@ TEST(MemoFont, TextIsDrawnInTheWindowsFontAtItsSize) {
                                  static_cast<unsigned long>(QsciScintilla::STYLE_DEFAULT), 0L),
               std::lround(11 * 72.0 / memo.logicalDpiY() *
                           static_cast<int>(QsciScintilla::SC_FONT_SIZE_MULTIPLIER)));
+}
+
+namespace {
+
+// What a screen reader would be told about the pane, gathered from Qt's accessibility events.
+struct Told {
+    QAccessible::Event type;
+    int position;
+    QString text;
+};
+
+class MemoReader : public Memo {
+protected:
+    MemoReader() {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        memo->setFocus();
+        heard = this;
+        previous_ = vcl::MemoAccessibility::setNoticeSeam(&MemoReader::hear);
+    }
+    ~MemoReader() override {
+        QAccessible::setActive(false);
+        vcl::MemoAccessibility::setNoticeSeam(previous_);
+        heard = nullptr;
+    }
+
+    static void hear(QAccessibleEvent* event) {
+        if (!heard || event->object() != heard->memo)
+            return;
+        switch (event->type()) {
+        case QAccessible::TextInserted: {
+            auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+            heard->told.push_back({event->type(), e->changePosition(), e->textInserted()});
+            break;
+        }
+        case QAccessible::TextRemoved: {
+            auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+            heard->told.push_back({event->type(), e->changePosition(), e->textRemoved()});
+            break;
+        }
+        case QAccessible::TextUpdated: {
+            auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+            heard->told.push_back({event->type(), e->changePosition(), e->textInserted()});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    QAccessibleTextInterface* text() const {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(memo);
+        return iface ? iface->textInterface() : nullptr;
+    }
+
+    // Events of the key press, and the repaint that follows it, have all arrived.
+    void settle() {
+        memo->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+
+    std::vector<Told> told;
+    static inline MemoReader* heard = nullptr;
+
+private:
+    vcl::MemoAccessibility::NoticeSeam previous_;
+};
+
+} // namespace
+
+TEST_F(MemoReader, WithoutAnAssistiveClientNothingIsReported) {
+    QTest::keyClicks(memo, "ab");
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    settle();
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(memo->Text.get(), "a");
+}
+
+TEST_F(MemoReader, AReaderGetsTextCaretAndLinesInUtf16) {
+    QAccessible::setActive(true);
+    memo->setAccessibleName(QStringLiteral("Документ"));
+    memo->Lines->Text = "Тег\r\n😀x\r\nend";
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(memo);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::EditableText);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Документ"));
+    QAccessibleTextInterface* t = text();
+    ASSERT_NE(t, nullptr);
+    // "Тег" CR LF is five units, the emoji two.
+    EXPECT_EQ(t->characterCount(), 13);
+    EXPECT_EQ(t->text(0, -1), QStringLiteral("Тег\r\n😀x\r\nend"));
+    EXPECT_EQ(t->text(5, 8), QStringLiteral("😀x"));
+    int start = 0, end = 0;
+    EXPECT_EQ(t->textAtOffset(7, QAccessible::LineBoundary, &start, &end), QStringLiteral("😀x\r\n"));
+    EXPECT_EQ(start, 5);
+    EXPECT_EQ(end, 10);
+    EXPECT_EQ(t->textBeforeOffset(7, QAccessible::LineBoundary, &start, &end),
+              QStringLiteral("Тег\r\n"));
+    EXPECT_EQ(t->textAfterOffset(7, QAccessible::LineBoundary, &start, &end), QStringLiteral("end"));
+    EXPECT_EQ(start, 10);
+    EXPECT_EQ(t->textAtOffset(1, QAccessible::WordBoundary, &start, &end), QStringLiteral("Тег"));
+    t->setCursorPosition(7);
+    EXPECT_EQ(memo->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS), 12); // bytes
+    EXPECT_EQ(t->cursorPosition(), 7);
+    t->setSelection(0, 1, 3);
+    EXPECT_EQ(QString::fromStdString(std::string(memo->selectedText().toStdString())),
+              QStringLiteral("ег"));
+}
+
+TEST_F(MemoReader, TypingAndDeletingAreReportedWhereTheyHappen) {
+    QAccessible::setActive(true);
+    memo->Lines->Text = "Тег\r\n😀";
+    memo->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+    settle();
+    told.clear();
+    testing_support::type(memo, "ж");
+    settle();
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    settle();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].type, QAccessible::TextInserted);
+    EXPECT_EQ(told[0].position, 7);
+    EXPECT_EQ(told[0].text, QStringLiteral("ж"));
+    EXPECT_EQ(told[1].type, QAccessible::TextRemoved);
+    EXPECT_EQ(told[1].position, 7);
+    EXPECT_EQ(told[1].text, QStringLiteral("ж"));
+    EXPECT_EQ(text()->cursorPosition(), 7);
+}
+
+TEST_F(MemoReader, ALoadIsReportedAsOneChangeOfTheWholeText) {
+    QAccessible::setActive(true);
+    memo->Lines->Text = "old";
+    told.clear();
+    std::string bytes;
+    while (bytes.size() < 600000)
+        bytes += "\xcf\xf0\xe8\xe2\xe5\xf2\r\n";
+    folder.write("in.htm", bytes);
+    memo->Lines->LoadFromFile(folder.file("in.htm"));
+    settle();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].type, QAccessible::TextUpdated);
+    EXPECT_EQ(told[0].text, QString::fromStdString(core::text::normaliseToUtf8(bytes)));
+    EXPECT_EQ(text()->characterCount(), told[0].text.size());
 }
