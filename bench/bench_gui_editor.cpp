@@ -289,10 +289,10 @@ void BM_HugeEntryPick(benchmark::State& state) {
 
 BENCHMARK(BM_Open)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenFloor)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenOneLine)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OneLineEnd)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_OneLineHome)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_OneLineType)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenOneLine)->Arg(2)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OneLineEnd)->Arg(2)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OneLineHome)->Arg(2)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OneLineType)->Arg(2)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FillTagList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillTagListFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HugeEntryPick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -72,6 +72,7 @@ TMemo::TMemo(QWidget* parent, const char* name)
     setEolMode(EolWindows);
     setEolVisibility(false);
     setLexer(nullptr);
+    SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_NULL));
     for (int margin = 0; margin < 5; ++margin)
         SendScintilla(SCI_SETMARGINWIDTHN, static_cast<unsigned long>(margin), 0L);
     setMarginsBackgroundColor(palette().color(QPalette::Base));
@@ -142,6 +143,9 @@ template <typename Fill> void TMemo::replaceDocument(std::size_t bytes, Fill fil
     SendScintilla(SCI_SETTABINDENTS, tabIndents);
     SendScintilla(SCI_SETBACKSPACEUNINDENTS, backspaceUnindents);
     SendScintilla(SCI_SETXOFFSET, 0L);
+    // Styled once as plain text: left to the container, styling is asked for at every paint
+    // and never done, and each request makes every laid-out line be checked byte by byte.
+    SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_NULL));
     SendScintilla(SCI_SETSTATUS, static_cast<long>(SC_STATUS_OK));
     try {
         if (bytes > 0) {
