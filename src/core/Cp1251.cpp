@@ -111,9 +111,52 @@ std::size_t decodeToUtf8(std::string_view bytes, char* out) {
     return static_cast<std::size_t>(o - out);
 }
 
+std::size_t utf8Size(std::string_view bytes) {
+    const Utf8Table& t = tables().utf8;
+    std::size_t size = 0;
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p, 8);
+        if (x & 0x8080808080808080ULL) {
+            for (int i = 0; i < 8; ++i)
+                size += t.length[static_cast<unsigned char>(p[i])];
+        } else {
+            size += 8;
+        }
+    }
+    for (; p < end; ++p)
+        size += t.length[static_cast<unsigned char>(*p)];
+    return size;
+}
+
+void appendUtf8(std::string& out, std::string_view bytes) {
+    // Sized exactly first: three bytes of room for each of a huge list entry's characters
+    // would cost more to clear than the decoding itself.
+    const std::size_t at = out.size(), size = utf8Size(bytes);
+    // Every character is stored with one 32-bit write, so the last may run three bytes past.
+    out.resize(at + size + 3);
+    char* o = out.data() + at;
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p, 8);
+        if (x & 0x8080808080808080ULL) {
+            o += decodeToUtf8(std::string_view(p, 8), o);
+        } else {
+            std::memcpy(o, p, 8);
+            o += 8;
+        }
+    }
+    decodeToUtf8(std::string_view(p, static_cast<std::size_t>(end - p)), o);
+    out.resize(at + size);
+}
+
 std::string decodeToUtf8(std::string_view bytes) {
-    std::string out(bytes.size() * 3 + 1, '\0');
-    out.resize(decodeToUtf8(bytes, out.data()));
+    std::string out;
+    appendUtf8(out, bytes);
     return out;
 }
 

@@ -16,6 +16,9 @@ int fromUnicode(char32_t c);
 
 std::u16string decode(std::string_view bytes);
 std::string decodeToUtf8(std::string_view bytes);
+// The same, added to the end of out, and the size it takes there.
+void appendUtf8(std::string& out, std::string_view bytes);
+std::size_t utf8Size(std::string_view bytes);
 // Writes the UTF-8 of bytes at out, which must have room for 3 * bytes.size() + 1 bytes;
 // returns how many bytes it wrote.
 std::size_t decodeToUtf8(std::string_view bytes, char* out);

@@ -25,11 +25,21 @@ std::string inOutErrorMessage(int code) {
     }
 }
 
+namespace {
+// Sized once: a path built from a huge list entry is copied no more often than it must be.
+std::string withPath(std::string_view text, std::string_view path) {
+    std::string message;
+    message.reserve(text.size() + path.size());
+    message.append(text).append(path);
+    return message;
+}
+} // namespace
+
 EFOpenError cannotOpen(std::string_view path) {
-    return EFOpenError("Cannot open file " + std::string(path));
+    return EFOpenError(withPath("Cannot open file ", path));
 }
 EFCreateError cannotCreate(std::string_view path) {
-    return EFCreateError("Cannot create file " + std::string(path));
+    return EFCreateError(withPath("Cannot create file ", path));
 }
 EWriteError streamWriteError() { return EWriteError("Stream write error"); }
 EReadError streamReadError() { return EReadError("Stream read error"); }

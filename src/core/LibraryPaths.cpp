@@ -13,9 +13,12 @@ std::string readPath(std::string_view base, std::string_view name) {
 
 std::string descriptionPath(std::string_view base, std::string_view folder,
                             std::string_view entryCp1251) {
-    std::string path = readPath(base, folder);
-    path += '\\';
-    path += cp1251::decodeToUtf8(entryCp1251);
+    // Built in one piece of memory, which a huge list entry makes worth the trouble.
+    std::string path;
+    path.reserve(base.size() + folder.size() + 2 + cp1251::utf8Size(entryCp1251) +
+                 kDescriptionSuffix.size() + 3);
+    path.append(base).append(1, '\\').append(folder).append(1, '\\');
+    cp1251::appendUtf8(path, entryCp1251);
     path += kDescriptionSuffix;
     return path;
 }

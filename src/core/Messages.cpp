@@ -5,7 +5,9 @@
 namespace core {
 
 std::string errorBoxText(std::string_view message) {
-    std::string text(message);
+    std::string text;
+    text.reserve(message.size() + 1);
+    text.append(message);
     if (text.empty())
         return text;
     int code = cp1251::fromUnicode(utf8::last(text));

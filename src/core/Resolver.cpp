@@ -73,7 +73,10 @@ std::optional<std::string> caseVariant(const std::string& folder, std::string_vi
 } // namespace
 
 Resolved resolve(std::string_view path) {
-    if (utf8::decode(path).size() > kMaxPathLength)
+    // A character takes one to four bytes, so only a path in between needs counting; a huge
+    // one is refused without being decoded.
+    if (path.size() > 4 * kMaxPathLength ||
+        (path.size() > kMaxPathLength && utf8::decode(path).size() > kMaxPathLength))
         return {Lookup::TooLong, {}};
     // No name can hold a NUL, and the system would cut the path there.
     if (path.find('\0') != std::string_view::npos)

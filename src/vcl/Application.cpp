@@ -28,8 +28,24 @@ ErrorBox& errorBoxSeam() {
 void showMessageBox(const std::string& caption, const std::string& text) {
     // Parented to the active window so that the box opens on that window's screen.
     QWidget* parent = QApplication::activeWindow();
+    // A message naming a path built from a huge list entry would take minutes to lay out and
+    // could never fit a screen: its middle gives way to an ellipsis, and its ends stay, cut
+    // between characters.
+    constexpr std::size_t kEnds = 1000;
+    std::string shown = text;
+    if (text.size() > 12 * kEnds) {
+        auto continuation = [&](std::size_t i) { return (text[i] & 0xC0) == 0x80; };
+        std::size_t head = 0, tail = text.size();
+        for (std::size_t n = 0; n < kEnds; ++n)
+            for (++head; continuation(head); ++head) {
+            }
+        for (std::size_t n = 0; n < kEnds; ++n)
+            for (--tail; tail > head && continuation(tail); --tail) {
+            }
+        shown = text.substr(0, head) + "\u2026" + text.substr(tail);
+    }
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
-                    QString::fromStdString(text), QMessageBox::Ok, parent);
+                    QString::fromStdString(shown), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

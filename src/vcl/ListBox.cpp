@@ -20,7 +20,10 @@ QVariant TListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() ||
         static_cast<std::size_t>(index.row()) >= shown_)
         return {};
-    std::u16string text = core::cp1251::decode(lines_[static_cast<std::size_t>(index.row())]);
+    // An entry is drawn on one line and cut at the list's edge, so no more of it than could
+    // ever show is decoded: a 100 MB entry costs what a screenful does.
+    std::string_view entry = lines_[static_cast<std::size_t>(index.row())];
+    std::u16string text = core::cp1251::decode(entry.substr(0, kShownCharacters));
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 

@@ -36,6 +36,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
     void replace(core::LineList lines, std::size_t shown);
+    // The most characters of an entry that are drawn: more than the widest screen holds.
+    static constexpr std::size_t kShownCharacters = 4096;
     std::size_t size() const { return shown_; }
     std::string_view entry(std::size_t i) const { return lines_[i]; }
 

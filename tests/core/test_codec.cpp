@@ -20,6 +20,24 @@ TEST(Cp1251, EveryByteHasItsOwnCodePointAndComesBack) {
     EXPECT_EQ(cp::encodeFromUtf8(cp::decodeToUtf8(all)), all);
 }
 
+TEST(Cp1251, DecodingAddsToWhatIsThereAtEveryOffset) {
+    // Plain runs go eight bytes at a time, so characters of one, two and three bytes are put
+    // at every offset of a word, ending a text too.
+    const std::string kinds[] = {"a", "\xE0", "\x85", "\0", "\r"};
+    for (const std::string& kind : kinds)
+        for (std::size_t before = 0; before < 18; ++before) {
+            std::string bytes = std::string(before, 'x') + kind + std::string(before % 5, 'y');
+            std::u16string wide = cp::decode(bytes);
+            std::string expected = "head";
+            for (char16_t c : wide)
+                core::utf8::append(expected, c);
+            std::string out = "head";
+            cp::appendUtf8(out, bytes);
+            EXPECT_EQ(out, expected) << before;
+            EXPECT_EQ(cp::utf8Size(bytes), expected.size() - 4);
+        }
+}
+
 TEST(Cp1251, KnownCharacters) {
     struct Row {
         unsigned char byte;

@@ -87,6 +87,24 @@ TEST(Dispatch, TheRealBoxIsACriticalOneWithOneOkModalForTheProgram) {
     EXPECT_EQ(modality, Qt::ApplicationModal);
 }
 
+TEST(Dispatch, AMessageTooLongForAnyScreenShowsItsTwoEnds) {
+    // A path built from a huge list entry: its middle gives way, between whole characters.
+    const std::string head = "Cannot open file /base\\Data\\";
+    const std::string message = head + std::string(200000, 'x') + "ж" + std::string(994, 'y') + ".txt";
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        box->buttons().first()->click();
+    });
+    vcl::showException(message);
+    EXPECT_TRUE(text.startsWith(QString::fromStdString(head + "xxx")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("ж") + QString(994, u'y') + ".txt."));
+    EXPECT_TRUE(text.contains(QChar(0x2026)));
+    EXPECT_EQ(text.size(), 2001);
+}
+
 TEST(Application, TitleIsTakenFromTheExecutable) {
     vcl::TApplication app;
     EXPECT_EQ(app.Title.get(), "vcl_tests");

@@ -189,3 +189,19 @@ TEST_F(ListBox, HundredThousandEntriesFillAtOnce) {
 }
 
 } // namespace
+
+TEST_F(ListBox, AHugeEntryIsDrawnByItsBeginningAndPickedWhole) {
+    // Only the part of an entry that could ever show is decoded for drawing, and that part
+    // still runs far past the list's edge; the entry the handlers get is the whole line.
+    const std::string huge = "\xf2\xe5\xe3 " + std::string(2 << 20, 'i') + " end";
+    fill("first\r\n" + huge + "\r\nlast\r\n");
+    QString shown = list->model()->data(list->model()->index(1, 0)).toString();
+    EXPECT_TRUE(QString::fromStdString(core::cp1251::decodeToUtf8(huge)).startsWith(shown));
+    EXPECT_GT(list->fontMetrics().horizontalAdvance(shown), 8 * list->viewport()->width());
+    EXPECT_EQ(list->model()->data(list->model()->index(2, 0)).toString(), "last");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(1, 0)).center());
+    EXPECT_EQ(list->ItemIndex, 1);
+    EXPECT_EQ(list->Items->Strings[1], huge);
+    EXPECT_THAT(clicks, ElementsAre(1));
+}
