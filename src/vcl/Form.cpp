@@ -207,11 +207,17 @@ void TForm::fitToScreen() {
         move(x, y);
 }
 
-// Every other window belongs to the main one, so that the desktop lists the program once.
+// Every other window belongs to the main one, so that the desktop lists the program once and
+// minimises them with it. X11 window managers learn that only of a window typed as a
+// dialog; it keeps its frame buttons.
 void TForm::becomeOwned() {
     TForm* owner = Application ? Application->MainForm() : nullptr;
     if (!owner || owner == this)
         return;
+    setWindowFlags(borderStyle_ == bsNone
+                       ? Qt::Dialog | Qt::FramelessWindowHint
+                       : Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                             Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     owner->winId();
     winId();
     windowHandle()->setTransientParent(owner->windowHandle());

@@ -23,11 +23,13 @@ TMainMenu::TMainMenu(TForm* form, const char* name) : QMenuBar(form), form_(form
 }
 
 // F10 does what a lone Alt does: into the menu bar with the first item highlighted, or back
-// out again. The bar keeps that mode to itself, so the Alt key is played to it.
+// out again. The bar keeps that mode to itself, so the Alt key is played to it. A key event
+// of a modifier key reports its own modifier flipped, so the press is made without Alt and
+// the release with it, as the keyboard sends them.
 void TMainMenu::toggleKeyboardFocus() {
-    QKeyEvent alt(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+    QKeyEvent alt(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
     QCoreApplication::sendEvent(form_, &alt);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
     QCoreApplication::sendEvent(form_, &release);
 }
 
