@@ -211,6 +211,40 @@ private:
     mutable QHash<int, QAccessible::Id> ids_;
 };
 
+// A toolbar button, read as the gap it is when it is a separator. Its style is set after it
+// is built, when a client may already have asked for it, so the role is looked up each time.
+class ToolButtonAccessible : public QAccessibleWidget {
+public:
+    explicit ToolButtonAccessible(TToolButton* button)
+        : QAccessibleWidget(button, QAccessible::PushButton) {}
+
+    TToolButton* button() const { return static_cast<TToolButton*>(widget()); }
+    bool separator() const { return button()->Style == tbsSeparator; }
+
+    QAccessible::Role role() const override {
+        return separator() ? QAccessible::Separator : QAccessible::PushButton;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && !separator() && button()->accessibleName().isEmpty())
+            return button()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        if (separator() || !button()->isEnabled())
+            return {};
+        return {pressAction()};
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && !separator() && button()->isEnabled())
+            button()->animateClick();
+    }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name != pressAction() || button()->shortcut().isEmpty())
+            return {};
+        return {button()->shortcut().toString(QKeySequence::NativeText)};
+    }
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType())
         return nullptr;
@@ -223,6 +257,8 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
         return new QAccessibleWidget(widget, QAccessible::Pane);
     if (className == QLatin1String(TToolBar::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::ToolBar);
+    if (className == QLatin1String(TToolButton::staticMetaObject.className()))
+        return new ToolButtonAccessible(static_cast<TToolButton*>(widget));
     return nullptr;
 }
 

@@ -100,9 +100,11 @@ TMemo::TMemo(QWidget* parent, const char* name)
             SendScintilla(SCI_SETZOOM, 0L);
     });
     // A scroll bar that is always there is greyed while there is nothing to scroll.
-    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
         connect(bar, &QScrollBar::rangeChanged, bar,
                 [bar](int min, int max) { bar->setEnabled(max > min); });
+        bar->setEnabled(bar->maximum() > bar->minimum());
+    }
     setScrollBars(ssNone);
     showSelection(false);
     show();
