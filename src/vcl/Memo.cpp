@@ -129,6 +129,8 @@ void TMemo::setUtf8Text(const std::string& text) {
     } else {
         SendScintilla(SCI_SETTEXT, 0UL, text.c_str());
     }
+    // The width to scroll sideways is that of the new text's lines, found as they are drawn.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
 }
