@@ -8,6 +8,7 @@
 #include <core/Cp1251.h>
 
 #include <QAccessible>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -140,8 +141,17 @@ TEST_F(ListAccessibility, AHandlerFailureFromAClientPickIsShownInTheErrorBox) {
 
 TEST_F(ListAccessibility, KeyboardFocusAndPlaceOnScreenAreReported) {
     fill("a\r\nb\r\nc");
-    list->setFocus();
+    // Coming in with nothing selected, the focus is on the entry that Down then selects.
+    auto* before = new QLineEdit(vcl::containerOf(&window));
+    before->move(0, 180);
+    before->show();
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(iface()->focusChild(), iface()->child(0));
+    EXPECT_EQ(list->ItemIndex, -1);
     QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(iface()->focusChild(), iface()->child(0));
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(iface()->focusChild(), iface()->child(1));
     EXPECT_TRUE(iface()->child(1)->state().focused);
