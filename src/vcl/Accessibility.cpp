@@ -58,7 +58,8 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name || !isValid())
             return {};
-        return list_->listModel()->data(list_->listModel()->index(row_), Qt::DisplayRole).toString();
+        TListModel* model = list_->listModel();
+        return model->data(model->index(row_), Qt::DisplayRole).toString();
     }
     void setText(QAccessible::Text, const QString&) override {}
 

@@ -201,8 +201,8 @@ void TForm::fitToScreen() {
             resize(w, h);
         layoutChildren();
     }
-    const int x = std::max(area.left(), std::min(pos().x(), area.left() + area.width() - (w + frameW)));
-    const int y = std::max(area.top(), std::min(pos().y(), area.top() + area.height() - (h + frameH)));
+    const int x = std::max(area.left(), std::min(pos().x(), area.right() + 1 - (w + frameW)));
+    const int y = std::max(area.top(), std::min(pos().y(), area.bottom() + 1 - (h + frameH)));
     if (QPoint(x, y) != pos())
         move(x, y);
 }

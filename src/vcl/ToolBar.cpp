@@ -93,8 +93,8 @@ std::string TToolButton::shortCutText() const {
     return shortcut().toString(QKeySequence::PortableText).toStdString();
 }
 
-// The button's own shortcut works while its window is active, also though the button takes
-// no focus, and a greyed button ignores it.
+// The button's own shortcut works while its window is active, even though the button takes
+// no focus; a greyed button ignores it.
 void TToolButton::assignShortCut(std::string keys) {
     setShortcut(QKeySequence(QString::fromStdString(keys), QKeySequence::PortableText));
 }

@@ -99,7 +99,8 @@ TEST_F(Accessibility, EveryControlHasItsRoleAndName) {
         {Logo->Label7, QAccessible::StaticText, "Тегоплёт", 0},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE((r.control->window()->objectName() + "." + r.control->objectName()).toStdString());
+        SCOPED_TRACE(
+            (r.control->window()->objectName() + "." + r.control->objectName()).toStdString());
         QAccessibleInterface* i = accessible(r.control);
         ASSERT_NE(i, nullptr);
         EXPECT_EQ(i->role(), r.role);
