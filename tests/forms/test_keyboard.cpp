@@ -29,10 +29,11 @@ protected:
         QWidget* popup = QApplication::activePopupWidget();
         QTest::keyClick(popup ? popup : focus(), k, modifiers);
     }
-    // A toolbar key presses its button, which takes a moment to come up again.
-    static void shortcut(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+    // A toolbar key presses its button, which acts as it comes up again a moment later.
+    template <class Done>
+    static void shortcut(Qt::Key k, Qt::KeyboardModifiers modifiers, Done done) {
         key(k, modifiers);
-        QTest::qWait(150);
+        EXPECT_TRUE(QTest::qWaitFor(done));
     }
 };
 
@@ -70,21 +71,21 @@ TEST_F(Keyboard, CtrlORunsTheOpenDialogCtrlSTheSaveDialogAndF1ShowsTheHelp) {
     folder.write("page.htm", "<p>\xcf\xf0\xe8\xe2\xe5\xf2</p>");
     answers = {folder.file("page.htm"), folder.file("saved.htm")};
     Form1->Memo2->setFocus();
-    shortcut(Qt::Key_O, Qt::ControlModifier);
+    shortcut(Qt::Key_O, Qt::ControlModifier, [this] { return offered.size() == 1; });
     EXPECT_EQ(Form1->Memo2->Text.get(), "<p>Привет</p>");
     Form1->ListBox1->setFocus(); // from any control of the window
-    shortcut(Qt::Key_S, Qt::ControlModifier);
+    shortcut(Qt::Key_S, Qt::ControlModifier, [this] { return offered.size() == 2; });
     EXPECT_EQ(folder.read("saved.htm"), "<p>\xcf\xf0\xe8\xe2\xe5\xf2</p>");
     EXPECT_THAT(offered, ElementsAre(Pair("OpenDialog1", ""), Pair("SaveDialog1", "")));
     Form1->Memo1->setFocus();
-    shortcut(Qt::Key_F1);
-    EXPECT_TRUE(Form4->isVisible());
+    shortcut(Qt::Key_F1, {}, [] { return Form4->isVisible(); });
     EXPECT_EQ(Form1->Memo1->Text.get(), "\r\n");
 
     // The keys belong to the editor window: in another window they do nothing.
     QApplication::setActiveWindow(Form4);
     Form4->Memo1->setFocus();
-    shortcut(Qt::Key_O, Qt::ControlModifier);
+    key(Qt::Key_O, Qt::ControlModifier);
+    QTest::qWait(200);
     EXPECT_EQ(offered.size(), 2u);
     EXPECT_THAT(boxes.texts, IsEmpty());
 }
