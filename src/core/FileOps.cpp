@@ -347,11 +347,14 @@ public:
     bool make(int folder, const std::string& target, int file, const struct stat& st) {
         const std::string tag = uniqueTag();
         name_ = std::string(kTempPrefix) + tag + std::string(kBackupSuffix);
+        path_ = joinPath(folderOf(target), name_);
+        // Named in the state folder before it exists, so that no kill leaves one unnamed.
+        markInStateFolder(tag);
         fd_.reset(createLocked(folder, name_, O_RDWR, 0600));
         if (fd_) {
             folder_ = folder;
-            path_ = joinPath(folderOf(target), name_);
         } else {
+            forgetMarker();
             if (errno != EACCES && errno != EPERM && errno != EROFS && errno != ENAMETOOLONG)
                 return false;
             const std::string state = stateFolderPath();
@@ -375,8 +378,6 @@ public:
             drop();
             return false;
         }
-        if (!ownFolder_)
-            markInStateFolder(tag);
         return true;
     }
 
@@ -388,8 +389,7 @@ public:
     void drop() {
         ::unlinkat(folder_, name_.c_str(), 0);
         ::fsync(folder_);
-        if (!marker_.empty())
-            ::unlink(marker_.c_str());
+        forgetMarker();
         fd_.reset();
     }
 
@@ -405,6 +405,11 @@ private:
         Fd stateFd(::open(state.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (stateFd)
             ::fsync(stateFd.get());
+    }
+    void forgetMarker() {
+        if (!marker_.empty())
+            ::unlink(marker_.c_str());
+        marker_.clear();
     }
 
     Fd fd_;

@@ -116,6 +116,10 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         base = pattern;
         fs::create_directory(base + "/Data");
+        // A save in place keeps its backup here where the folder takes none.
+        fs::create_directory(base + "/state");
+        ::chmod((base + "/state").c_str(), 0777);
+        ::setenv("XDG_STATE_HOME", (base + "/state").c_str(), 1);
     }
     void TearDown() override {
         core::fs::testing::fdatasyncHook = ::fdatasync;
@@ -125,6 +129,7 @@ protected:
         fs::permissions(base, fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::permissions(base + "/Data", fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(base);
+        ::unsetenv("XDG_STATE_HOME");
     }
 
     std::string at(const std::string& rel) const { return base + "/" + rel; }
@@ -261,7 +266,7 @@ TEST_F(FileOps, SaveThroughALinkReplacesItsTarget) {
     EXPECT_TRUE(fs::is_symlink(at("link.txt")));
     EXPECT_EQ(bytesOf("real/target.txt"), "new");
     EXPECT_EQ(namesIn("real"), std::vector<std::string>{"target.txt"});
-    EXPECT_EQ(namesIn(""), (std::vector<std::string>{"Data", "link.txt", "real"}));
+    EXPECT_EQ(namesIn(""), (std::vector<std::string>{"Data", "link.txt", "real", "state"}));
 }
 
 TEST_F(FileOps, SaveFailuresChangeNothing) {
