@@ -2,6 +2,7 @@
 
 #include "Form.h"
 
+#include <core/FileOps.h>
 #include <core/Messages.h>
 
 #include <QApplication>
@@ -92,6 +93,8 @@ TApplication::~TApplication() {
     if (Application == this)
         Application = nullptr;
 }
+
+void TApplication::Initialize() { core::fs::restoreInterruptedSaves(); }
 
 void TApplication::adopt(TForm* form, std::function<void()> resetReference) {
     forms_.push_back({form, std::move(resetReference)});

@@ -58,7 +58,8 @@ public:
     ReadOnlyProperty<TApplication, std::string> Title;
     ReadOnlyProperty<TApplication, bool> Terminated;
 
-    void Initialize() {}
+    // Puts back what saves killed in an earlier run were overwriting, before anything else.
+    void Initialize();
 
     // Sets reference before the form is built, so that its own code already reaches it there;
     // the first form created is the main form. OnCreate runs once everything carries its
