@@ -697,6 +697,46 @@ void writeInPlace(int folder, const std::string& target, int fd, const struct st
 
 std::string stateFolder() { return stateFolderPath(); }
 
+namespace {
+constexpr std::string_view kKeptPrefix = "unsaved-";
+constexpr std::string_view kKeptSuffix = ".htm";
+} // namespace
+
+std::string newKeptTextPath() {
+    const std::string state = stateFolderPath();
+    if (state.empty() || !makeFolders(state))
+        return {};
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return joinPath(state, std::string(kKeptPrefix) + stamp + "-" + std::to_string(::getpid()) +
+                               std::string(kKeptSuffix));
+}
+
+std::string keptTextPath() {
+    const std::string state = stateFolderPath();
+    DIR* dir = state.empty() ? nullptr : ::opendir(state.c_str());
+    if (!dir)
+        return {};
+    std::string newest;
+    while (const dirent* e = ::readdir(dir)) {
+        std::string_view name(e->d_name);
+        if (name.size() > kKeptPrefix.size() + kKeptSuffix.size() &&
+            name.substr(0, kKeptPrefix.size()) == kKeptPrefix &&
+            name.substr(name.size() - kKeptSuffix.size()) == kKeptSuffix && name > newest)
+            newest = std::string(name);
+    }
+    ::closedir(dir);
+    return newest.empty() ? std::string() : joinPath(state, newest);
+}
+
+void forgetKeptText(const std::string& path) {
+    if (!path.empty())
+        ::unlink(path.c_str());
+}
+
 void restoreInterruptedSaves() noexcept {
     try {
         const std::string state = stateFolderPath();

@@ -33,6 +33,14 @@ void saveFile(std::string_view path, std::string_view bytes);
 // ~/.local/state/tegoplet. Empty when there is no home folder.
 std::string stateFolder();
 
+// Text the editor keeps when the session ends with it unsaved, for the next start to offer
+// back: "unsaved-<date>-<time>-<process>.htm" files in the state folder, written by saveFile.
+// A new name, the folder made (empty when there is none); the newest kept text, or empty;
+// and its removal once it was offered.
+std::string newKeptTextPath();
+std::string keptTextPath();
+void forgetKeptText(const std::string& path);
+
 // Puts back the old bytes of every file whose save in place was killed; the program does
 // this when it starts. Backups that a live save holds are left alone.
 void restoreInterruptedSaves() noexcept;

@@ -440,6 +440,8 @@ TEST_F(SaveFaults, KilledSavesLeaveOldOrNewBytesAndNoDebris) {
                 mixedBeforeRestore += now != old && now != fresh;
                 Options restore = o;
                 restore.input.clear();
+                if (restore.state.empty())
+                    restore.state = state;
                 runTool({"restore"}, restore);
                 now = bytesOf(file);
             } else {
