@@ -140,4 +140,27 @@ TEST_F(Executable, ASizeLimitFailsTheSaveAndTheAppendAndTheProgramGoesOn) {
     }
 }
 
+// A log-out without a session manager, or a closed terminal, ends the program with SIGTERM
+// or SIGHUP: the unsaved text is kept, and the next start offers it back.
+TEST_F(Executable, TextUnsavedAtASessionEndComesBackAtTheNextStart) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        Ran ended = run("type Несохранённый <b>текст</b>\nwait", RLIM_INFINITY,
+                        [signal](const std::string& line, pid_t pid) {
+                            if (line == "waiting")
+                                ::kill(pid, signal);
+                        });
+        EXPECT_EQ(ended.status, 0) << ended.out;
+        // The offer is answered with its first button, "Да".
+        Ran next = run("save " + base + "/back.htm\nclose");
+        EXPECT_NE(next.out.find("box: Вернуть текст, который не был сохранён при прошлом "
+                                "завершении работы?"),
+                  std::string::npos)
+            << next.out;
+        EXPECT_EQ(next.status, 0);
+        EXPECT_EQ(bytesOf("back.htm"), core::cp1251::encodeFromUtf8("Несохранённый <b>текст</b>"));
+        EXPECT_TRUE(fs::is_empty(base + "/state/tegoplet"));
+    }
+}
+
 } // namespace

@@ -114,9 +114,10 @@ TEST_F(Startup, ClosingAnotherWindowHidesItAndKeepsItsState) {
     EXPECT_EQ(Form4->windowTitle(), "Помощь");
 }
 
-TEST_F(Startup, ClosingTheEditorWindowEndsTheProgramWithUnsavedText) {
+// Text set by the program, not typed, is no change of the user's: no question.
+TEST_F(Startup, ClosingTheEditorWindowEndsTheProgram) {
     startShown();
-    Form1->Memo2->Lines->Text = "unsaved";
+    Form1->Memo2->Lines->Text = "set, not typed";
     QTimer::singleShot(0, [] { Form1->Close(); });
     app_->Run();
     EXPECT_TRUE(app_->Terminated.get());
