@@ -458,6 +458,48 @@ TEST_F(FileOps, FailedAppendCutsBackAndReleases) {
     }
 }
 
+TEST_F(FileOps, AppendWithNoDescriptorLeftIsCode4EvenWhereOnlyTheCaseDiffers) {
+    put("Теги.txt", "x\r\n");
+    rlimit old{};
+    ::getrlimit(RLIMIT_NOFILE, &old);
+    rlimit few = old;
+    few.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    std::vector<int> held;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+        held.push_back(fd);
+    const int exact = appendLines(base + "/Теги.txt", {"", "new"});
+    const int variant = appendLines(base + "/ТЕГИ.TXT", {"", "new"});
+    for (int fd : held)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_EQ(exact, 4);
+    EXPECT_EQ(variant, 4);
+    EXPECT_EQ(core::EInOutError(4).message(), "Too many open files");
+    EXPECT_EQ(bytesOf("Теги.txt"), "x\r\n");
+}
+
+TEST(CurrentDirectory, ADeletedFolderKeepsThePathItWasStartedIn) {
+    const std::string before = fs::current_path().string();
+    std::string pattern = (fs::temp_directory_path() / "tegoplet-cwd-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    ASSERT_EQ(::chdir(pattern.c_str()), 0);
+    EXPECT_EQ(core::fs::currentDirectory(), pattern);
+    ASSERT_EQ(::rmdir(pattern.c_str()), 0);
+    const char* pwd = std::getenv("PWD");
+    const std::string savedPwd = pwd ? pwd : "";
+    for (const char* shellSays : {pattern.c_str(), "/somewhere/else", ""}) {
+        SCOPED_TRACE(shellSays);
+        if (*shellSays)
+            ::setenv("PWD", shellSays, 1);
+        else
+            ::unsetenv("PWD");
+        EXPECT_EQ(core::fs::currentDirectory(), pattern);
+    }
+    ::setenv("PWD", savedPwd.c_str(), 1);
+    ASSERT_EQ(::chdir(before.c_str()), 0);
+}
+
 TEST(WindowsErrorCode, Table) {
     const std::pair<int, int> rows[] = {
         {ENOENT, 2},   {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4},  {EACCES, 5},

@@ -75,6 +75,17 @@ TEST_F(Startup, AtTheRootThePathsHoldADoubledSeparator) {
     EXPECT_EQ(boxes.texts.front(), "Cannot open file /\\Теги.txt.");
 }
 
+TEST_F(Startup, InADeletedFolderTheBaseDirectoryIsStillItsPath) {
+    const std::string gone = folder.file("gone");
+    QDir().mkpath(QString::fromStdString(gone));
+    QDir::setCurrent(QString::fromStdString(gone));
+    QDir().rmdir(QString::fromStdString(gone));
+    start();
+    EXPECT_EQ(Form1->Label1->Caption.get(), gone);
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_EQ(boxes.texts.front(), "Cannot open file " + gone + "\\Теги.txt.");
+}
+
 TEST_F(Startup, WindowsHaveTheirDesignedPlaceSizeAndBorder) {
     start();
     struct Row {
