@@ -70,6 +70,9 @@ protected:
                 ::_exit(97);
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             ::setenv("LD_PRELOAD", TEGOPLET_DRIVER, 1);
+            // In a sanitized build the driver comes before the sanitizer's runtime, and its
+            // objects live until the process ends.
+            ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
             ::setenv("TEGOPLET_DRIVE", script.c_str(), 1);
             ::setenv("XDG_STATE_HOME", (base + "/state").c_str(), 1);
             if (sizeLimit != RLIM_INFINITY) {
