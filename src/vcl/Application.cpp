@@ -30,11 +30,29 @@ ErrorBox& errorBoxSeam() {
     return box;
 }
 
+// A box wraps its text only between words, and cuts off a path longer than its width: a
+// zero-width space after each separator, and every so often in a long run, lets it break
+// there without a visible change.
+QString breakable(const QString& text) {
+    constexpr int kLongestRun = 40;
+    QString out;
+    int run = 0;
+    for (QChar c : text) {
+        out += c;
+        run = c.isSpace() ? 0 : run + 1;
+        if (c == u'\\' || c == u'/' || run >= kLongestRun) {
+            out += QChar(0x200B);
+            run = 0;
+        }
+    }
+    return out;
+}
+
 void showMessageBox(const std::string& caption, const std::string& text) {
     // Parented to the active window so that the box opens on that window's screen.
     QWidget* parent = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
-                    QString::fromStdString(text), QMessageBox::Ok, parent);
+                    breakable(QString::fromStdString(text)), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
