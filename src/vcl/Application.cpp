@@ -31,16 +31,16 @@ ErrorBox& errorBoxSeam() {
 }
 
 // A box wraps its text only between words, and cuts off a path longer than its width: a
-// zero-width space after each separator, and every so often in a long run, lets it break
-// there without a visible change.
+// zero-width space after a separator of a long run, and every so often in a longer one, lets
+// it break there without a visible change.
 QString breakable(const QString& text) {
-    constexpr int kLongestRun = 40;
+    constexpr int kLongRun = 20, kLongestRun = 40;
     QString out;
     int run = 0;
     for (QChar c : text) {
         out += c;
         run = c.isSpace() ? 0 : run + 1;
-        if (c == u'\\' || c == u'/' || run >= kLongestRun) {
+        if (((c == u'\\' || c == u'/') && run >= kLongRun) || run >= kLongestRun) {
             out += QChar(0x200B);
             run = 0;
         }

@@ -77,7 +77,8 @@ private:
             dialog->selectFile(fileAnswer_);
             static_cast<QDialog*>(dialog)->accept(); // as the dialog's own button does
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            say(QStringLiteral("box: ") + box->text());
+            // As it reads: without the zero-width spaces that let a long path wrap.
+            say(QStringLiteral("box: ") + box->text().remove(QChar(0x200B)));
             QList<QAbstractButton*> buttons = box->buttons();
             QAbstractButton* chosen = buttons.isEmpty() ? nullptr : buttons.first();
             for (QAbstractButton* b : buttons)

@@ -459,6 +459,9 @@ TEST_F(FileOps, FailedAppendCutsBackAndReleases) {
 }
 
 TEST_F(FileOps, AppendWithNoDescriptorLeftIsCode4EvenWhereOnlyTheCaseDiffers) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own to report with";
+#endif
     put("Теги.txt", "x\r\n");
     rlimit old{};
     ::getrlimit(RLIMIT_NOFILE, &old);
