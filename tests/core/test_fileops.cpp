@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -73,11 +74,16 @@ private:
     void (*handler_)(int) = nullptr;
 };
 
-// Another open file description of the file holding a lock, as another instance would.
+// Another open file description of the file holding a lock, as another instance would
+// (fcntl), or another program that locks with flock().
 class HeldLock {
 public:
-    HeldLock(const std::string& native, short type) {
+    HeldLock(const std::string& native, short type, bool byFlock = false) {
         fd_ = ::open(native.c_str(), type == F_RDLCK ? O_RDONLY : O_RDWR);
+        if (byFlock) {
+            EXPECT_EQ(::flock(fd_, type == F_RDLCK ? LOCK_SH : LOCK_EX), 0);
+            return;
+        }
         struct flock lock {};
         lock.l_type = type;
         lock.l_whence = SEEK_SET;
@@ -196,17 +202,21 @@ TEST_F(FileOps, ReadFailuresShowThePathAsBuilt) {
                   "Cannot open file " + path);
 }
 
-TEST_F(FileOps, LocksOfAnotherInstance) {
+TEST_F(FileOps, LocksOfAnotherInstanceOrProgram) {
     struct Row {
+        const char* what;
         short held;
+        bool byFlock;
         bool readWorks;
     };
     const std::string path = core::lib::tagDescriptionPath(base, "a");
-    for (Row row : {Row{F_RDLCK, true}, Row{F_WRLCK, false}}) {
-        SCOPED_TRACE(row.held == F_RDLCK ? "read lock held" : "write lock held");
+    for (Row row : {Row{"read lock", F_RDLCK, false, true}, Row{"write lock", F_WRLCK, false, false},
+                    Row{"shared flock", F_RDLCK, true, true},
+                    Row{"exclusive flock", F_WRLCK, true, false}}) {
+        SCOPED_TRACE(row.what);
         put("Data/a.txt", "old\r\n");
         {
-            HeldLock lock(at("Data/a.txt"), row.held);
+            HeldLock lock(at("Data/a.txt"), row.held, row.byFlock);
             const std::string read = failure<core::EFOpenError>([&] { readWholeFile(path); });
             EXPECT_EQ(read, row.readWorks ? "no failure" : "Cannot open file " + path);
             EXPECT_EQ(failure<core::EFCreateError>([&] { saveFile(path, "new"); }),
@@ -272,12 +282,17 @@ TEST_F(FileOps, SaveThroughALinkReplacesItsTarget) {
 TEST_F(FileOps, SaveFailuresChangeNothing) {
     put("Data/ro.txt", "old", 0444);
     fs::create_directory(at("Data/folder.txt"));
+    // 130 Cyrillic letters: a short enough path, but a name of more than 255 bytes.
+    std::string longName;
+    for (int i = 0; i < 130; ++i)
+        longName += "я";
     const std::string paths[] = {
         core::lib::cssDescriptionPath(base, "color"), // missing folder
         core::lib::tagDescriptionPath(base, "ro"),    // read-only, even for root
         core::lib::tagDescriptionPath(base, "folder"),
         core::lib::tagDescriptionWritePath(base, "a|b"),
         base + "\\Data\\" + std::string(260, 'a') + ".txt",
+        base + "\\Data\\" + longName + ".htm",
     };
     for (const std::string& path : paths)
         EXPECT_EQ(failure<core::EFCreateError>([&] { saveFile(path, "new"); }),

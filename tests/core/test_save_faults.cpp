@@ -367,6 +367,33 @@ TEST_F(SaveFaults, NoRoomLeavesTheOldFileWhole) {
     }
 }
 
+// The next save into a folder takes out what killed saves left; what a live save holds
+// (locked), and names that only look alike, stay.
+TEST_F(SaveFaults, TheNextSaveTakesOnlyUnheldLeftovers) {
+    const std::string folder = at("docs");
+    fs::create_directory(folder);
+    for (const char* name : {".tegoplet-0123456789ab", ".tegoplet-0123456789ac",
+                             ".tegoplet-notmine", ".tegoplet-0123456789ad.backup"})
+        overwrite(folder + "/" + name, "left");
+    // A live save of another instance holds its file locked.
+    int held = ::open((folder + "/.tegoplet-0123456789ac").c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
+
+    Outcome r = save(folder + "/page.htm", "new");
+    ::close(held);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    // The backup was cut short (no header): its file was never touched, so it just goes.
+    EXPECT_EQ(names, (std::vector<std::string>{".tegoplet-0123456789ac", ".tegoplet-notmine",
+                                               "page.htm"}));
+}
+
 TEST_F(SaveFaults, AppendUnderASizeLimitLeavesNoPartLine) {
     const std::string list = at("Теги.txt");
     overwrite(list, std::string(1000, 'x') + "\r\n");
