@@ -59,11 +59,20 @@ bool looksLikeCode(std::string_view line) {
 
 // `name — text`: a short name, not a sentence that happens to hold a dash.
 bool splitItem(std::string_view text, std::string& name, std::string& rest) {
-    const std::size_t at = text.find(kItemDash);
+    // A name too long to share its line ends the line with its dash.
+    const std::string endDash = " " + kDash;
+    std::size_t at = text.find(kItemDash);
+    if (at == std::string_view::npos && text.ends_with(endDash))
+        at = text.size() - endDash.size();
     if (at == std::string_view::npos || at == 0)
         return false;
+    if (text.front() == '<' && text.back() == '>')
+        return false;
     std::string_view n = text.substr(0, at);
-    const auto words = std::count(n.begin(), n.end(), ' ') + 1;
+    // A quoted caption is a name however many words it has.
+    const bool quoted = n.size() > 1 && n.front() == '"' && n.back() == '"' &&
+                        std::count(n.begin(), n.end(), '"') == 2;
+    const auto words = quoted ? 1 : std::count(n.begin(), n.end(), ' ') + 1;
     if (words > 4 || contains(n, ". ") || n.back() == ',')
         return false;
     // "Первое значение — по горизонтали": a sentence, not a name.
@@ -71,7 +80,8 @@ bool splitItem(std::string_view text, std::string& name, std::string& rest) {
     if (words > 1 && !first.empty() && first.front() >= 0x410 && first.front() <= 0x42F)
         return false;
     name = std::string(n);
-    rest = std::string(text.substr(at + kItemDash.size()));
+    rest = at + kItemDash.size() <= text.size() ? std::string(text.substr(at + kItemDash.size()))
+                                                 : std::string();
     return true;
 }
 
@@ -255,9 +265,8 @@ std::vector<Line> rewrap(std::string_view utf8, int limit, const Measure& width)
                 units.push_back({Kind::Item, std::string(below.substr(kDash.size() + 1)),
                                  std::string(text)});
                 ++i;
-            } else if (looksLikeCode(text) ||
-                (syntax && (isDeclaration(text) || !hasCyrillic(text)) &&
-                 !splitItem(text, name, rest))) {
+            } else if ((looksLikeCode(text) || (syntax && (isDeclaration(text) || !hasCyrillic(text)))) &&
+                       !splitItem(text, name, rest)) {
                 code();
             } else if (before && before->kind == Kind::Prose && continues(before->text, text)) {
                 append();

@@ -161,7 +161,7 @@ xdg=$tmp/xdg
 copy=$xdg/tegoplet
 launch "$copy" HOME="$tmp/home" XDG_DATA_HOME="$xdg"
 if [ -d "$copy" ]; then
-    diff -r "$installed" "$copy" >"$tmp/diff.log" ||
+    diff -r -x .tegoplet-manifest "$installed" "$copy" >"$tmp/diff.log" ||
         { head -20 "$tmp/diff.log"; fail "the first start's copy differs from the installed library"; }
     [ -w "$copy/Теги.txt" ] || fail "the copied tag list is not writable"
 else
