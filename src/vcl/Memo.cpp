@@ -184,6 +184,9 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QsciScintilla::keyPressEvent(event);
+    // Typed over, the replacement cannot come back: its copy goes at once.
+    if (!replacing_.empty() && SendScintilla(SCI_CANUNDO) != 0)
+        replacing_.clear();
 }
 
 void TMemo::SelectAll() { selectAll(true); }
