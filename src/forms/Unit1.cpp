@@ -28,11 +28,13 @@ TForm1::TForm1() : TForm("Form1") {
     DirectoryListBox1 = new TDirectoryListBox(this, "DirectoryListBox1");
     DirectoryListBox1->SetBounds(856, 0, 137, 25);
     DirectoryListBox1->ItemHeight = 16;
+    DirectoryListBox1->AccessibleName = "Папки";
 
     Memo2 = new TMemo(this, "Memo2");
     Memo2->SetBounds(0, 29, 1014, 388);
     Memo2->ScrollBars = ssBoth;
     Memo2->Align = alClient;
+    Memo2->AccessibleName = "Документ";
 
     OpenDialog1 = new TOpenDialog(this, "OpenDialog1");
     OpenDialog1->Filter = "*.htm|*.htm";
@@ -55,6 +57,7 @@ void TForm1::createTagPane() {
     Panel1->BevelOuter = bvRaised;
     Panel1->Caption = "";
     Panel1->Align = alBottom;
+    Panel1->AccessibleName = "Справочник тегов";
 
     Label1 = new TLabel(Panel1, "Label1");
     Label1->SetBounds(424, 72, 0, 13);
@@ -64,9 +67,11 @@ void TForm1::createTagPane() {
     Memo1->SetBounds(272, 0, 721, 177);
     Memo1->ScrollBars = ssBoth;
     Memo1->Lines->Text = "\r\n";
+    Memo1->AccessibleName = "Описание тега";
 
     ListBox1 = new TListBox(Panel1, "ListBox1");
     ListBox1->SetBounds(0, 0, 273, 169);
+    ListBox1->AccessibleName = "Теги";
     ListBox1->OnClick = [this](TObject* s) { ListBox1Click(s); };
 }
 
@@ -91,10 +96,14 @@ void TForm1::createToolBar() {
     };
     ToolButton1 = button("ToolButton1", "Открыть", crHandPoint);
     ToolButton1->OnClick = [this](TObject* s) { ToolButton1Click(s); };
+    // A keyboard alone could not open, save or get help otherwise: the toolbar takes no focus.
+    ToolButton1->ShortCut = "Ctrl+O";
     ToolButton2 = button("ToolButton2", "Сохранить", crHandPoint);
     ToolButton2->OnClick = [this](TObject* s) { ToolButton2Click(s); };
+    ToolButton2->ShortCut = "Ctrl+S";
     ToolButton4 = button("ToolButton4", "Помощь", crHelp);
     ToolButton4->OnClick = [this](TObject* s) { ToolButton4Click(s); };
+    ToolButton4->ShortCut = "F1";
     ToolButton3 = separator("ToolButton3", 6);
     ToolButton8 = button("ToolButton8", "Выделить всё", crDefault);
     ToolButton8->OnClick = [this](TObject* s) { ToolButton8Click(s); };

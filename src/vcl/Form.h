@@ -85,6 +85,8 @@ private:
     int menuHeight() const;
     void resizeClient(int width, int height);
     void layoutChildren();
+    void fitToScreen();
+    void becomeOwned();
 
     QWidget* client_;
     QMenuBar* menuBar_ = nullptr;

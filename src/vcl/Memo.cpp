@@ -10,6 +10,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPalette>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <cstring>
 
@@ -92,6 +94,17 @@ TMemo::TMemo(QWidget* parent, const char* name)
     if (text.pixelSize() > 0)
         text.setPointSizeF(text.pixelSize() * 72.0 / logicalDpiY());
     setFont(text);
+    // An edit field's text keeps its size: Ctrl with the wheel or the keypad does not zoom.
+    connect(this, &QsciScintillaBase::SCN_ZOOM, this, [this] {
+        if (SendScintilla(SCI_GETZOOM) != 0)
+            SendScintilla(SCI_SETZOOM, 0L);
+    });
+    // A scroll bar that is always there is greyed while there is nothing to scroll.
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+        connect(bar, &QScrollBar::rangeChanged, bar,
+                [bar](int min, int max) { bar->setEnabled(max > min); });
+        bar->setEnabled(bar->maximum() > bar->minimum());
+    }
     setScrollBars(ssNone);
     showSelection(false);
     show();
@@ -116,6 +129,8 @@ void TMemo::setUtf8Text(const std::string& text) {
     } else {
         SendScintilla(SCI_SETTEXT, 0UL, text.c_str());
     }
+    // The width to scroll sideways is that of the new text's lines, found as they are drawn.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
 }
@@ -130,6 +145,18 @@ void TMemo::setScrollBars(TScrollStyle v) {
     applyWrap();
 }
 
+// The scroll bars asked for are always shown, as an edit field shows them; the editor
+// would show them only while the text overflows, and sets that again whenever its
+// scrolling or wrapping changes.
+void TMemo::keepScrollBars() {
+    setHorizontalScrollBarPolicy(scrollBars_ == ssHorizontal || scrollBars_ == ssBoth
+                                     ? Qt::ScrollBarAlwaysOn
+                                     : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(scrollBars_ == ssVertical || scrollBars_ == ssBoth
+                                   ? Qt::ScrollBarAlwaysOn
+                                   : Qt::ScrollBarAlwaysOff);
+}
+
 void TMemo::setWordWrap(bool v) {
     wordWrap_ = v;
     applyWrap();
@@ -140,12 +167,22 @@ void TMemo::applyWrap() {
     wraps_ = wordWrap_ && scrollBars_ != ssHorizontal && scrollBars_ != ssBoth;
     if (!wraps_ || isVisible())
         setWrapMode(wraps_ ? WrapWord : WrapNone);
+    keepScrollBars();
 }
 
 void TMemo::showEvent(QShowEvent* event) {
     if (wraps_ && QsciScintilla::wrapMode() != WrapWord)
         setWrapMode(WrapWord);
+    keepScrollBars();
     QsciScintilla::showEvent(event);
+}
+
+void TMemo::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        event->ignore();
+        return;
+    }
+    QsciScintilla::wheelEvent(event);
 }
 
 bool TMemo::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }

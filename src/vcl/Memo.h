@@ -78,6 +78,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     std::string getText() const { return std::string(utf8Text()); }
@@ -89,6 +90,7 @@ private:
     bool getReadOnly() const { return isReadOnly(); }
     void setReadOnly(bool v) { QsciScintilla::setReadOnly(v); }
     void applyWrap();
+    void keepScrollBars();
     void showSelection(bool shown);
 
     TScrollStyle scrollBars_ = ssNone;
