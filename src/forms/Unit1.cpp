@@ -7,7 +7,9 @@
 #include "Unit6.h"
 #include "Unit7.h"
 
+#include <core/FileOps.h>
 #include <core/LibraryPaths.h>
+#include <vcl/Application.h>
 
 TForm1* Form1 = nullptr;
 
@@ -49,6 +51,8 @@ TForm1::TForm1() : TForm("Form1") {
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnShow = [this](TObject* s) { FormShow(s); };
+    OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    OnEndSession = [this](TObject* s) { FormEndSession(s); };
 }
 
 void TForm1::createTagPane() {
@@ -151,6 +155,42 @@ void TForm1::FormCreate(TObject*) {
 void TForm1::FormShow(TObject*) {
     if (Logo)
         Logo->ShowModal();
+    // Text kept when the last session ended with it unsaved is offered back once.
+    std::string kept = core::fs::keptTextPath();
+    if (kept.empty())
+        return;
+    if (Application->MessageBox("Вернуть текст, который не был сохранён при прошлом завершении "
+                                "работы?",
+                                Application->Title, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        Memo2->Lines->LoadFromFileUndoably(kept);
+        Memo2->Modified = true;
+    }
+    core::fs::forgetKeptText(kept);
+}
+
+// Closing with text that was neither loaded, saved nor inserted as it stands asks first.
+void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
+    if (!Memo2->Modified)
+        return;
+    switch (Application->MessageBox("Сохранить изменения в документе?", Application->Title,
+                                    MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+        // A cancelled or failed save keeps the window open.
+        CanClose = false;
+        ToolButton2Click(this);
+        CanClose = !Memo2->Modified;
+        break;
+    case IDNO:
+        break;
+    default:
+        CanClose = false;
+    }
+}
+
+// The session ends with no one to ask: unsaved text goes where the next start finds it.
+void TForm1::FormEndSession(TObject*) {
+    if (Memo2->Modified)
+        Memo2->Lines->SaveToFile(core::fs::newKeptTextPath());
 }
 
 void TForm1::ListBox1Click(TObject*) {
@@ -161,14 +201,19 @@ void TForm1::ListBox1Click(TObject*) {
     Memo1->Lines->LoadFromFile(core::lib::tagDescriptionPath(base, entry));
 }
 
+// Both loads can be taken back with Ctrl+Z: the text they replace is often unsaved work.
 void TForm1::ToolButton1Click(TObject*) {
-    if (OpenDialog1->Execute())
-        Memo2->Lines->LoadFromFile(OpenDialog1->FileName.get());
+    if (OpenDialog1->Execute()) {
+        Memo2->Lines->LoadFromFileUndoably(OpenDialog1->FileName.get());
+        Memo2->Modified = false;
+    }
 }
 
 void TForm1::ToolButton2Click(TObject*) {
-    if (SaveDialog1->Execute())
+    if (SaveDialog1->Execute()) {
         Memo2->Lines->SaveToFile(SaveDialog1->FileName.get());
+        Memo2->Modified = false;
+    }
 }
 
 void TForm1::ToolButton8Click(TObject*) { Memo2->SelectAll(); }
@@ -181,5 +226,6 @@ void TForm1::N3Click(TObject*) { Form6->Show(); }
 
 void TForm1::N8Click(TObject*) {
     std::string base = Label1->Caption;
-    Memo2->Lines->LoadFromFile(core::lib::baseCodePath(base));
+    Memo2->Lines->LoadFromFileUndoably(core::lib::baseCodePath(base));
+    Memo2->Modified = false;
 }

@@ -149,6 +149,27 @@ void TForm::DoCreate() {
     });
 }
 
+bool TForm::CloseQuery() {
+    bool canClose = true;
+    bool asked = false;
+    dispatch([&] {
+        if (OnCloseQuery)
+            OnCloseQuery(this, canClose);
+        asked = true;
+    });
+    return asked && canClose;
+}
+
+bool TForm::DoEndSession() {
+    bool done = false;
+    dispatch([&] {
+        if (OnEndSession)
+            OnEndSession(this);
+        done = true;
+    });
+    return done;
+}
+
 void TForm::Show() {
     if (isHidden()) {
         // OnShow runs before the window is on the screen; a failure there is shown and the
@@ -248,6 +269,10 @@ void TForm::Close() { QWidget::close(); }
 void TForm::Hide() { QWidget::hide(); }
 
 void TForm::closeEvent(QCloseEvent* event) {
+    if (!CloseQuery()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (Application && Application->MainForm() == this) {
         Application->Terminate();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPalette>
 #include <QScrollBar>
@@ -46,6 +47,13 @@ void TMemoLines::SaveToFile(std::string_view path) const {
     core::fs::saveFile(path, core::cp1251::encodeFromUtf8(memo_->utf8Text()));
 }
 
+void TMemoLines::LoadFromFileUndoably(std::string_view path) {
+    std::string before(memo_->utf8Text());
+    LoadFromFile(path);
+    if (memo_->utf8Text() != before)
+        memo_->keepReplaced(std::move(before));
+}
+
 void TMemoLines::Clear() { memo_->Clear(); }
 
 std::string TMemoLines::getText() const { return std::string(memo_->utf8Text()); }
@@ -57,7 +65,8 @@ TMemo::TMemo(QWidget* parent, const char* name)
       Text(this, &TMemo::getText, &TMemo::setText),
       ScrollBars(this, &TMemo::getScrollBars, &TMemo::setScrollBars),
       WordWrap(this, &TMemo::getWordWrap, &TMemo::setWordWrap),
-      ReadOnly(this, &TMemo::getReadOnly, &TMemo::setReadOnly) {
+      ReadOnly(this, &TMemo::getReadOnly, &TMemo::setReadOnly),
+      Modified(this, &TMemo::getModified, &TMemo::setModified) {
     setObjectName(QString::fromLatin1(name));
     setUtf8(true);
     setEolMode(EolWindows);
@@ -135,6 +144,66 @@ void TMemo::setUtf8Text(const std::string& text) {
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
 }
 
+bool TMemo::getModified() const { return forcedModified_ || SendScintilla(SCI_GETMODIFY) != 0; }
+
+void TMemo::setModified(bool v) {
+    forcedModified_ = v;
+    if (!v)
+        SendScintilla(SCI_SETSAVEPOINT);
+}
+
+void TMemo::keepReplaced(std::string before) {
+    replaced_ = std::move(before);
+    replacing_.clear();
+}
+
+bool TMemo::canUndoReplacement() const {
+    return !isReadOnly() && !replaced_.empty() && SendScintilla(SCI_CANUNDO) == 0;
+}
+
+bool TMemo::undoReplacement() {
+    if (!canUndoReplacement())
+        return false;
+    replacingWasClean_ = !getModified();
+    replacing_ = std::string(utf8Text());
+    std::string before = std::move(replaced_);
+    replaced_.clear();
+    setUtf8Text(before);
+    // The text is now one that was neither loaded nor saved.
+    forcedModified_ = true;
+    return true;
+}
+
+bool TMemo::redoReplacement() {
+    if (isReadOnly() || replacing_.empty() || SendScintilla(SCI_CANREDO) != 0)
+        return false;
+    if (SendScintilla(SCI_CANUNDO) != 0) {
+        replacing_.clear(); // typed over since: the replacement is gone
+        return false;
+    }
+    replaced_ = std::string(utf8Text());
+    std::string again = std::move(replacing_);
+    replacing_.clear();
+    setUtf8Text(again);
+    forcedModified_ = !replacingWasClean_;
+    return true;
+}
+
+void TMemo::keyPressEvent(QKeyEvent* event) {
+    const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool undoKey = (event->key() == Qt::Key_Z && mods == Qt::ControlModifier) ||
+                         (event->key() == Qt::Key_Backspace && mods == Qt::AltModifier);
+    const bool redoKey = event->key() == Qt::Key_Y && mods == Qt::ControlModifier;
+    if ((undoKey && undoReplacement()) || (redoKey && redoReplacement())) {
+        event->accept();
+        return;
+    }
+    QsciScintilla::keyPressEvent(event);
+    // Typed over, the replacement cannot come back: its copy goes at once.
+    if (!replacing_.empty() && SendScintilla(SCI_CANUNDO) != 0)
+        replacing_.clear();
+}
+
 void TMemo::SelectAll() { selectAll(true); }
 void TMemo::Clear() { setUtf8Text({}); }
 
@@ -209,8 +278,9 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     bool writable = !isReadOnly();
     bool selected = hasSelectedText();
-    menu.addAction(QStringLiteral("Отменить"), this, [this] { undo(); })
-        ->setEnabled(writable && isUndoAvailable());
+    menu.addAction(QStringLiteral("Отменить"), this,
+                   [this] { isUndoAvailable() ? undo() : (void)undoReplacement(); })
+        ->setEnabled(writable && (isUndoAvailable() || canUndoReplacement()));
     menu.addSeparator();
     menu.addAction(QStringLiteral("Вырезать"), this, [this] { cut(); })
         ->setEnabled(writable && selected);

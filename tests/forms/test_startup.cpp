@@ -77,6 +77,17 @@ TEST_F(Startup, AtTheRootThePathsHoldADoubledSeparator) {
     EXPECT_EQ(boxes.texts.front(), "Cannot open file /\\Теги.txt.");
 }
 
+TEST_F(Startup, InADeletedFolderTheBaseDirectoryIsStillItsPath) {
+    const std::string gone = folder.file("gone");
+    QDir().mkpath(QString::fromStdString(gone));
+    QDir::setCurrent(QString::fromStdString(gone));
+    QDir().rmdir(QString::fromStdString(gone));
+    start();
+    EXPECT_EQ(Form1->Label1->Caption.get(), gone);
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_EQ(boxes.texts.front(), "Cannot open file " + gone + "\\Теги.txt.");
+}
+
 TEST_F(Startup, WindowsHaveTheirDesignedPlaceSizeAndBorder) {
     start();
     struct Row {
@@ -168,9 +179,10 @@ TEST_F(Startup, ClosingAnotherWindowHidesItAndKeepsItsState) {
     EXPECT_EQ(Form4->windowTitle(), "Помощь");
 }
 
-TEST_F(Startup, ClosingTheEditorWindowEndsTheProgramWithUnsavedText) {
+// Text set by the program, not typed, is no change of the user's: no question.
+TEST_F(Startup, ClosingTheEditorWindowEndsTheProgram) {
     startShown();
-    Form1->Memo2->Lines->Text = "unsaved";
+    Form1->Memo2->Lines->Text = "set, not typed";
     QTimer::singleShot(0, [] { Form1->Close(); });
     app_->Run();
     EXPECT_TRUE(app_->Terminated.get());

@@ -152,8 +152,9 @@ launch() {
     rc=0
     wait "$timeout_pid" 2>/dev/null || rc=$?
     program_pid=
-    # 124: ended by timeout; 143: ended by the kill above.
-    [ $rc -eq 124 ] || [ $rc -eq 143 ] || { cat "$tmp/run.log"; fail "the launcher exited with $rc"; }
+    # 124: ended by timeout; 0 or 143: ended by the kill above (the program ends by itself on
+    # SIGTERM once it has kept any unsaved text).
+    [ $rc -eq 124 ] || [ $rc -eq 0 ] || [ $rc -eq 143 ] || { cat "$tmp/run.log"; fail "the launcher exited with $rc"; }
 }
 
 xdg=$tmp/xdg

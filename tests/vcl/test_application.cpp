@@ -3,9 +3,12 @@
 #include <vcl/Form.h>
 #include <vcl/Label.h>
 
+#include <core/Messages.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QMessageBox>
 #include <QScreen>
@@ -87,6 +90,30 @@ TEST(Dispatch, TheRealBoxIsACriticalOneWithOneOkModalForTheProgram) {
     EXPECT_EQ(text, "Cannot open file <a>.");
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(modality, Qt::ApplicationModal);
+}
+
+// A path far longer than a line wraps inside the box instead of running off its edge, so
+// the start and the end of the message are both seen.
+TEST(Dispatch, ALongPathWrapsInsideTheBox) {
+    const std::string path = "/library\\Data\\" + std::string(3000, 'x') + ".txt";
+    QString text;
+    int labelWidth = 0, lineHeight = 0, labelHeight = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        text = box->text();
+        labelWidth = label->sizeHint().width();
+        labelHeight = label->sizeHint().height();
+        lineHeight = label->fontMetrics().height();
+        box->buttons().first()->click();
+    });
+    vcl::showException("Cannot open file " + path);
+    EXPECT_EQ(text.remove(QChar(0x200B)).toStdString(),
+              core::errorBoxText("Cannot open file " + path));
+    EXPECT_LT(labelWidth, 1000);
+    EXPECT_GT(labelHeight, 10 * lineHeight);
 }
 
 TEST(Application, TitleIsTakenFromTheExecutable) {
