@@ -4,7 +4,13 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main() {
+    // A file-size limit must fail a save or an append like a full disk, not end the program
+    // with the text unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     // No command line reaches the program: Qt gets the program's name alone.
     int argc = 1;
     char name[] = "tegoplet";

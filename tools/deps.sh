@@ -25,9 +25,38 @@ tegoplet_install_deps() {
     fi
 }
 
+# Runs a command with its output kept in a log file, shown only when the command fails.
+tegoplet_quietly() {
+    local log=$1
+    shift
+    mkdir -p "$(dirname "$log")"
+    if ! "$@" >"$log" 2>&1; then
+        cat "$log"
+        echo "Failed: $* (the output above is kept in $log)" >&2
+        return 1
+    fi
+}
+
 tegoplet_build() {
     local werror=OFF
     [ "${CI:-}" = "true" ] && werror=ON
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEGOPLET_WERROR="$werror" >/dev/null &&
-        cmake --build build -j "$(nproc)"
+    tegoplet_quietly build/cmake.log \
+        cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEGOPLET_WERROR="$werror" &&
+        tegoplet_quietly build/build.log cmake --build build -j "$(nproc)"
+}
+
+# Runs CTest on a build tree and prints only each failed test with its output, then the
+# summary; the whole run is kept in the tree's ctest.log.
+tegoplet_ctest() {
+    local dir=$1 rc=0
+    shift
+    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "$@" >"$dir/ctest.log" 2>&1 || rc=$?
+    # A failed test's output follows its result line, up to the next start or result line.
+    awk '/^ *Start +[0-9]+:/ || /^ *[0-9]+\/[0-9]+ Test +#/ {
+             shown = /\*\*\*(Failed|Timeout|Exception)|Not Run/
+         }
+         shown' "$dir/ctest.log"
+    sed -n '/tests passed/,$p' "$dir/ctest.log"
+    [ "$rc" -eq 0 ] || echo "The whole run is kept in $dir/ctest.log" >&2
+    return "$rc"
 }

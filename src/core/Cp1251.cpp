@@ -202,6 +202,29 @@ std::string encodeFromUtf8(std::string_view utf8Text) {
     return out;
 }
 
+namespace {
+// The unaccented letter of each of U+00C0 to U+017F, "?" where there is none.
+constexpr std::string_view kLatinBase =
+    "AAAAAAACEEEEIIIIDNOOOOO?OUUUUY??aaaaaaaceeeeiiiidnooooo?ouuuuy?y"   // 00C0
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKk?LlLlLlLl"  // 0100
+    "LlNnNnNn???OoOoOo??RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZz?";   // 0142
+} // namespace
+
+std::string encodeBestFit(std::string_view utf8Text) {
+    std::string out;
+    out.reserve(utf8Text.size());
+    for (char32_t c : utf8::decode(utf8Text)) {
+        int b = fromUnicode(c);
+        if (b >= 0)
+            out += static_cast<char>(b);
+        else if (c >= 0xC0 && c <= 0x17F)
+            out += kLatinBase[c - 0xC0];
+        else
+            out += '?';
+    }
+    return out;
+}
+
 unsigned char toUpper(unsigned char byte) { return tables().upper[byte]; }
 unsigned char toLower(unsigned char byte) { return tables().lower[byte]; }
 

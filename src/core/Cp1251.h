@@ -34,6 +34,10 @@ const Utf8Table& utf8Table();
 // browser shows as the character, so nothing typed is lost.
 std::string encode(std::u16string_view text);
 std::string encodeFromUtf8(std::string_view utf8);
+// As the system's ANSI conversion gives text it takes from Unicode, such as registry values:
+// a character the code page lacks becomes its best fit, a Latin letter without its accent
+// (é: e), and "?" where there is none.
+std::string encodeBestFit(std::string_view utf8);
 
 // Upper and lower case for every letter of the code page, Latin and Cyrillic.
 unsigned char toUpper(unsigned char byte);

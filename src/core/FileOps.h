@@ -37,11 +37,38 @@ private:
     std::size_t done_ = 0;
 };
 
-// Saves bytes as the file's whole content, so that the old file survives whole whatever
-// fails. EFCreateError "Cannot create file %s" when it cannot be created (missing folder,
-// read-only file, not a regular file, refused name, locked, too long a path); EWriteError
-// "Stream write error" when writing or syncing falls short.
+// Saves bytes as the file's whole content, so that after any failure, kill or power cut the
+// file holds all its old bytes or all its new ones, and keeps its mode, owner, group, links,
+// ACLs and extended attributes. The new content goes into a new file that is renamed over
+// the old one where that keeps all of it (the file is ours, or we are root, it has one link
+// and the folder allows it); else the file is overwritten in place, once its old bytes are in
+// a synced backup and the room for the new ones is claimed. Leftovers of a killed save in
+// the folder are settled first. EFCreateError "Cannot create file %s" when it cannot be
+// created (missing folder, read-only file, not a regular file, refused or too long a name,
+// locked, too long a path); EWriteError "Stream write error" when writing or syncing falls
+// short, the size limit forbids the new size or no room can be claimed.
 void saveFile(std::string_view path, std::string_view bytes);
+
+// The process's current directory as the system reports it. Where that folder has been
+// deleted the system has no path for it; then it is the path the process was started in
+// ($PWD when it names this folder), so that messages still name the folder.
+std::string currentDirectory();
+
+// The folder of what the program keeps between runs: $XDG_STATE_HOME/tegoplet, by default
+// ~/.local/state/tegoplet. Empty when there is no home folder.
+std::string stateFolder();
+
+// Text the editor keeps when the session ends with it unsaved, for the next start to offer
+// back: "unsaved-<date>-<time>-<process>.htm" files in the state folder, written by saveFile.
+// A new name, the folder made (empty when there is none); the newest kept text, or empty;
+// and its removal once it was offered.
+std::string newKeptTextPath();
+std::string keptTextPath();
+void forgetKeptText(const std::string& path);
+
+// Puts back the old bytes of every file whose save in place was killed; the program does
+// this when it starts. Backups that a live save holds are left alone.
+void restoreInterruptedSaves() noexcept;
 
 // A file is read-only when it has no write permission bit or the process may not write it;
 // the first test holds for root too.

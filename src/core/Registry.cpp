@@ -112,8 +112,10 @@ std::shared_ptr<RegistryBackend> systemRegistryBackend() {
     registry->addKey(HKEY_LOCAL_MACHINE, key);
     const std::string owner = passwordDatabaseFullName();
     if (!owner.empty())
+        // As the ANSI registry call gives it: best fit, never a character reference, which a
+        // label would take for an accelerator mark.
         registry->setString(HKEY_LOCAL_MACHINE, key, "RegisteredOwner",
-                            cp1251::encodeFromUtf8(owner));
+                            cp1251::encodeBestFit(owner));
     return registry;
 #endif
 }

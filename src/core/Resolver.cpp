@@ -2,6 +2,7 @@
 
 #include "Cp1251.h"
 
+#include <cerrno>
 #include <dirent.h>
 #include <optional>
 #include <sys/stat.h>
@@ -45,12 +46,16 @@ std::string join(const std::string& folder, std::string_view name) {
 
 // The entry of folder whose name equals name but for letter case; the smallest such name
 // when there are several, so the same path always finds the same file. "." and ".." are
-// left out: they only ever match themselves, through the exact lookup.
+// left out: they only ever match themselves, through the exact lookup. *error is set when the
+// folder could not be read for want of descriptors or memory, which says nothing of the name.
 std::optional<std::string> caseVariant(const std::string& folder, std::string_view name,
-                                       bool mustBeFolder) {
+                                       bool mustBeFolder, int* error) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
+    if (!dir) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOMEM)
+            *error = errno;
         return std::nullopt;
+    }
     const std::u32string wanted = folded(name);
     std::optional<std::string> best;
     while (const dirent* e = ::readdir(dir)) {
@@ -117,7 +122,10 @@ Resolved resolve(std::string_view path) {
         }
         if (holdsRefused(names[i]))
             return {Lookup::Refused, {}};
-        std::optional<std::string> variant = caseVariant(folder, names[i], true);
+        int error = 0;
+        std::optional<std::string> variant = caseVariant(folder, names[i], true, &error);
+        if (error)
+            return {Lookup::Unlisted, {}, error};
         if (!variant)
             return {Lookup::MissingFolder, {}};
         folder = join(folder, *variant);
@@ -130,8 +138,11 @@ Resolved resolve(std::string_view path) {
     struct stat st;
     if (::lstat(exact.c_str(), &st) == 0)
         return {Lookup::Found, exact};
-    if (std::optional<std::string> variant = caseVariant(folder, last, false))
+    int error = 0;
+    if (std::optional<std::string> variant = caseVariant(folder, last, false, &error))
         return {Lookup::Found, join(folder, *variant)};
+    if (error)
+        return {Lookup::Unlisted, {}, error};
     // A file saved here is created under the name as it was written.
     return {Lookup::MissingFile, exact};
 }

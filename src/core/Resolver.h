@@ -16,11 +16,13 @@ enum class Lookup {
     MissingFolder, // a folder of the path does not exist, or is not a folder
     Refused,       // a name holds a character that the system refuses in names
     TooLong,       // more than 259 characters
+    Unlisted,      // a folder could not be searched for the name: out of descriptors or memory
 };
 
 struct Resolved {
     Lookup status = Lookup::MissingFolder;
     std::string native; // the path to hand to the system; set for Found and MissingFile
+    int error = 0;      // the errno behind Unlisted
 };
 
 inline constexpr std::size_t kMaxPathLength = 259;

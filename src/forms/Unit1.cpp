@@ -7,7 +7,9 @@
 #include "Unit6.h"
 #include "Unit7.h"
 
+#include <core/FileOps.h>
 #include <core/LibraryPaths.h>
+#include <vcl/Application.h>
 
 TForm1* Form1 = nullptr;
 
@@ -28,11 +30,13 @@ TForm1::TForm1() : TForm("Form1") {
     DirectoryListBox1 = new TDirectoryListBox(this, "DirectoryListBox1");
     DirectoryListBox1->SetBounds(856, 0, 137, 25);
     DirectoryListBox1->ItemHeight = 16;
+    DirectoryListBox1->AccessibleName = "Папки";
 
     Memo2 = new TMemo(this, "Memo2");
     Memo2->SetBounds(0, 29, 1014, 388);
     Memo2->ScrollBars = ssBoth;
     Memo2->Align = alClient;
+    Memo2->AccessibleName = "Документ";
 
     OpenDialog1 = new TOpenDialog(this, "OpenDialog1");
     OpenDialog1->Filter = "*.htm|*.htm";
@@ -47,6 +51,8 @@ TForm1::TForm1() : TForm("Form1") {
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnShow = [this](TObject* s) { FormShow(s); };
+    OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    OnEndSession = [this](TObject* s) { FormEndSession(s); };
 }
 
 void TForm1::createTagPane() {
@@ -55,6 +61,7 @@ void TForm1::createTagPane() {
     Panel1->BevelOuter = bvRaised;
     Panel1->Caption = "";
     Panel1->Align = alBottom;
+    Panel1->AccessibleName = "Справочник тегов";
 
     Label1 = new TLabel(Panel1, "Label1");
     Label1->SetBounds(424, 72, 0, 13);
@@ -64,9 +71,11 @@ void TForm1::createTagPane() {
     Memo1->SetBounds(272, 0, 721, 177);
     Memo1->ScrollBars = ssBoth;
     Memo1->Lines->Text = "\r\n";
+    Memo1->AccessibleName = "Описание тега";
 
     ListBox1 = new TListBox(Panel1, "ListBox1");
     ListBox1->SetBounds(0, 0, 273, 169);
+    ListBox1->AccessibleName = "Теги";
     ListBox1->OnClick = [this](TObject* s) { ListBox1Click(s); };
 }
 
@@ -91,10 +100,14 @@ void TForm1::createToolBar() {
     };
     ToolButton1 = button("ToolButton1", "Открыть", crHandPoint);
     ToolButton1->OnClick = [this](TObject* s) { ToolButton1Click(s); };
+    // A keyboard alone could not open, save or get help otherwise: the toolbar takes no focus.
+    ToolButton1->ShortCut = "Ctrl+O";
     ToolButton2 = button("ToolButton2", "Сохранить", crHandPoint);
     ToolButton2->OnClick = [this](TObject* s) { ToolButton2Click(s); };
+    ToolButton2->ShortCut = "Ctrl+S";
     ToolButton4 = button("ToolButton4", "Помощь", crHelp);
     ToolButton4->OnClick = [this](TObject* s) { ToolButton4Click(s); };
+    ToolButton4->ShortCut = "F1";
     ToolButton3 = separator("ToolButton3", 6);
     ToolButton8 = button("ToolButton8", "Выделить всё", crDefault);
     ToolButton8->OnClick = [this](TObject* s) { ToolButton8Click(s); };
@@ -142,6 +155,42 @@ void TForm1::FormCreate(TObject*) {
 void TForm1::FormShow(TObject*) {
     if (Logo)
         Logo->ShowModal();
+    // Text kept when the last session ended with it unsaved is offered back once.
+    std::string kept = core::fs::keptTextPath();
+    if (kept.empty())
+        return;
+    if (Application->MessageBox("Вернуть текст, который не был сохранён при прошлом завершении "
+                                "работы?",
+                                Application->Title, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        Memo2->Lines->LoadFromFileUndoably(kept);
+        Memo2->Modified = true;
+    }
+    core::fs::forgetKeptText(kept);
+}
+
+// Closing with text that was neither loaded, saved nor inserted as it stands asks first.
+void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
+    if (!Memo2->Modified)
+        return;
+    switch (Application->MessageBox("Сохранить изменения в документе?", Application->Title,
+                                    MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+        // A cancelled or failed save keeps the window open.
+        CanClose = false;
+        ToolButton2Click(this);
+        CanClose = !Memo2->Modified;
+        break;
+    case IDNO:
+        break;
+    default:
+        CanClose = false;
+    }
+}
+
+// The session ends with no one to ask: unsaved text goes where the next start finds it.
+void TForm1::FormEndSession(TObject*) {
+    if (Memo2->Modified)
+        Memo2->Lines->SaveToFile(core::fs::newKeptTextPath());
 }
 
 void TForm1::ListBox1Click(TObject*) {
@@ -152,14 +201,19 @@ void TForm1::ListBox1Click(TObject*) {
     Memo1->Lines->LoadFromFile(core::lib::tagDescriptionPath(base, entry));
 }
 
+// Both loads can be taken back with Ctrl+Z: the text they replace is often unsaved work.
 void TForm1::ToolButton1Click(TObject*) {
-    if (OpenDialog1->Execute())
-        Memo2->Lines->LoadFromFile(OpenDialog1->FileName.get());
+    if (OpenDialog1->Execute()) {
+        Memo2->Lines->LoadFromFileUndoably(OpenDialog1->FileName.get());
+        Memo2->Modified = false;
+    }
 }
 
 void TForm1::ToolButton2Click(TObject*) {
-    if (SaveDialog1->Execute())
+    if (SaveDialog1->Execute()) {
         Memo2->Lines->SaveToFile(SaveDialog1->FileName.get());
+        Memo2->Modified = false;
+    }
 }
 
 void TForm1::ToolButton8Click(TObject*) { Memo2->SelectAll(); }
@@ -172,5 +226,6 @@ void TForm1::N3Click(TObject*) { Form6->Show(); }
 
 void TForm1::N8Click(TObject*) {
     std::string base = Label1->Caption;
-    Memo2->Lines->LoadFromFile(core::lib::baseCodePath(base));
+    Memo2->Lines->LoadFromFileUndoably(core::lib::baseCodePath(base));
+    Memo2->Modified = false;
 }

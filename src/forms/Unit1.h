@@ -51,6 +51,8 @@ public:
 
     void FormCreate(vcl::TObject* Sender);
     void FormShow(vcl::TObject* Sender);
+    void FormCloseQuery(vcl::TObject* Sender, bool& CanClose);
+    void FormEndSession(vcl::TObject* Sender);
     void ListBox1Click(vcl::TObject* Sender);
     void ToolButton1Click(vcl::TObject* Sender);
     void ToolButton2Click(vcl::TObject* Sender);

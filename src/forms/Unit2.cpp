@@ -20,10 +20,12 @@ TForm2::TForm2() : vcl::TForm("Form2") {
     // above it.
     ListBox1 = new vcl::TListBox(this, "ListBox1");
     ListBox1->SetBounds(0, 0, 169, 201);
+    ListBox1->AccessibleName = "Свойства CSS";
     ListBox1->OnClick = [this](vcl::TObject* Sender) { ListBox1Click(Sender); };
     Memo1 = new vcl::TMemo(this, "Memo1");
     Memo1->SetBounds(168, 0, 329, 201);
     Memo1->ScrollBars = vcl::ssBoth;
+    Memo1->AccessibleName = "Описание CSS";
 
     OnCreate = [this](vcl::TObject* Sender) { FormCreate(Sender); };
 }

@@ -30,11 +30,13 @@ TForm3::TForm3() : vcl::TForm("Form3") {
     Button3->OnClick = [this](vcl::TObject* Sender) { Button3Click(Sender); };
     ListBox1 = new vcl::TListBox(this, "ListBox1");
     ListBox1->SetBounds(0, 56, 289, 385);
+    ListBox1->AccessibleName = "Записи DHTML";
     ListBox1->OnClick = [this](vcl::TObject* Sender) { ListBox1Click(Sender); };
     Memo1 = new vcl::TMemo(this, "Memo1");
     Memo1->SetBounds(297, 56, 400, 385);
     Memo1->ScrollBars = vcl::ssBoth;
     Memo1->Lines->Text = "\r\n";
+    Memo1->AccessibleName = "Описание DHTML";
 }
 
 // Each category empties the list first, so a list file that cannot be read leaves it empty;

@@ -19,6 +19,7 @@ TForm4::TForm4() : vcl::TForm("Form4") {
     Memo1->Align = vcl::alClient;
     Memo1->ScrollBars = vcl::ssBoth;
     Memo1->Lines->Text = "\r\n";
+    Memo1->AccessibleName = "Текст помощи";
 
     OnCreate = [this](vcl::TObject* Sender) { FormCreate(Sender); };
 }

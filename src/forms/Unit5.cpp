@@ -20,6 +20,7 @@ TForm5::TForm5() : vcl::TForm("Form5") {
     Memo1->ScrollBars = vcl::ssVertical;
     Memo1->WordWrap = true;
     Memo1->Lines->Text = "Memo1\r\n";
+    Memo1->AccessibleName = "Синтаксис тегов";
     Label1 = new vcl::TLabel(this, "Label1");
     Label1->SetBounds(184, 328, 230, 13);
     Label1->Caption = "Нужный тег выделите и перекопируйте в код";

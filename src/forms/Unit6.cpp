@@ -54,6 +54,10 @@ TForm6::TForm6() : vcl::TForm("Form6") {
     Button1->SetBounds(248, 400, 185, 41);
     Button1->Caption = "Добавить";
     Button1->OnClick = [this](vcl::TObject* Sender) { Button1Click(Sender); };
+    // A screen reader names each input by the label beside it.
+    Label1->FocusControl = Edit1;
+    Label2->FocusControl = Edit2;
+    Label3->FocusControl = Memo1;
 
     // The syntax line comes last in the tab order, although it sits beside the tag name.
     setTabOrder(Edit1, Memo1);

@@ -47,6 +47,7 @@ TLogo::TLogo() : vcl::TForm("Logo") {
     Image1 = new vcl::TImage(Panel1, "Image1");
     Image1->SetBounds(216, 16, 153, 145);
     Image1->LoadFromData(kLogoBitmap, sizeof kLogoBitmap);
+    Image1->AccessibleName = "HTML";
     Label4 = new vcl::TLabel(Panel1, "Label4");
     place(Label4, 120, 32, "V 0.1");
     Label5 = new vcl::TLabel(Panel1, "Label5");

@@ -2,16 +2,21 @@
 
 #include "Form.h"
 
+#include <core/FileOps.h>
 #include <core/Messages.h>
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSessionManager>
+#include <QSocketNotifier>
 #include <QWidget>
 
 #include <climits>
+#include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace vcl {
@@ -25,27 +30,29 @@ ErrorBox& errorBoxSeam() {
     return box;
 }
 
+// A box wraps its text only between words, and cuts off a path longer than its width: a
+// zero-width space after a separator of a long run, and every so often in a longer one, lets
+// it break there without a visible change.
+QString breakable(const QString& text) {
+    constexpr int kLongRun = 20, kLongestRun = 40;
+    QString out;
+    int run = 0;
+    for (QChar c : text) {
+        out += c;
+        run = c.isSpace() ? 0 : run + 1;
+        if (((c == u'\\' || c == u'/') && run >= kLongRun) || run >= kLongestRun) {
+            out += QChar(0x200B);
+            run = 0;
+        }
+    }
+    return out;
+}
+
 void showMessageBox(const std::string& caption, const std::string& text) {
     // Parented to the active window so that the box opens on that window's screen.
     QWidget* parent = QApplication::activeWindow();
-    // A message naming a path built from a huge list entry would take minutes to lay out and
-    // could never fit a screen: its middle gives way to an ellipsis, and its ends stay, cut
-    // between characters.
-    constexpr std::size_t kEnds = 1000;
-    std::string shown = text;
-    if (text.size() > 12 * kEnds) {
-        auto continuation = [&](std::size_t i) { return (text[i] & 0xC0) == 0x80; };
-        std::size_t head = 0, tail = text.size();
-        for (std::size_t n = 0; n < kEnds; ++n)
-            for (++head; continuation(head); ++head) {
-            }
-        for (std::size_t n = 0; n < kEnds; ++n)
-            for (--tail; tail > head && continuation(tail); --tail) {
-            }
-        shown = text.substr(0, head) + "\u2026" + text.substr(tail);
-    }
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
-                    QString::fromStdString(shown), QMessageBox::Ok, parent);
+                    breakable(QString::fromStdString(text)), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
@@ -91,13 +98,77 @@ TApplication::TApplication()
     // Only the main form's close ends the program; other windows merely hide.
     QApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setApplicationName(QString::fromStdString(title_));
-    // A session end is agreed to without a question: there is nothing to save.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) {});
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!QueryEndSession(manager.allowsInteraction()))
+            manager.cancel();
+    });
+    watchEndSignals();
     // Qt's own texts (the file dialogs' labels, the standard buttons) in Russian like the rest
     // of the interface; without Qt's translations installed they stay in English.
     if (qtTexts_.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts_);
+}
+
+namespace {
+int endSignalPipe = -1;
+void onEndSignal(int) {
+    char byte = 0;
+    (void)!::write(endSignalPipe, &byte, 1);
+}
+} // namespace
+
+// SIGTERM and SIGHUP end a session where no session manager asks first; the handler only
+// wakes the event loop, which keeps the text and ends the program.
+void TApplication::watchEndSignals() {
+    if (endSignalPipe >= 0 || ::pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    endSignalPipe = signalPipe_[1];
+    auto* notifier = new QSocketNotifier(signalPipe_[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char byte;
+        while (::read(signalPipe_[0], &byte, 1) > 0) {
+        }
+        QueryEndSession(false);
+    });
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+}
+
+bool TApplication::QueryEndSession(bool mayAsk) {
+    if (!mainForm_)
+        return true;
+    if (mayAsk)
+        return mainForm_->CloseQuery();
+    // What could not be kept stays on the screen, with its failure shown.
+    if (mainForm_->DoEndSession())
+        Terminate();
+    return true;
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption),
+                    QString::fromStdString(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    QAbstractButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QAbstractButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    QAbstractButton* cancel = nullptr;
+    if ((flags & 0xF) == MB_YESNOCANCEL)
+        cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(static_cast<QPushButton*>(yes));
+    box.setEscapeButton(cancel ? cancel : no);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return IDYES;
+    if (box.clickedButton() == no)
+        return IDNO;
+    return cancel ? IDCANCEL : IDNO;
 }
 
 TApplication::~TApplication() {
@@ -107,7 +178,17 @@ TApplication::~TApplication() {
     }
     if (Application == this)
         Application = nullptr;
+    if (signalPipe_[1] >= 0 && endSignalPipe == signalPipe_[1]) {
+        ::signal(SIGTERM, SIG_DFL);
+        ::signal(SIGHUP, SIG_DFL);
+        endSignalPipe = -1;
+    }
+    for (int fd : signalPipe_)
+        if (fd >= 0)
+            ::close(fd);
 }
+
+void TApplication::Initialize() { core::fs::restoreInterruptedSaves(); }
 
 void TApplication::adopt(TForm* form, std::function<void()> resetReference) {
     forms_.push_back({form, std::move(resetReference)});

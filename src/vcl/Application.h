@@ -45,6 +45,10 @@ void dispatch(F&& handler) noexcept {
     }
 }
 
+// The buttons and answers of TApplication::MessageBox, as Windows numbers them.
+enum : int { MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4, MB_ICONQUESTION = 0x20 };
+enum : int { IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
 // The title taken from the real file name of the running executable.
 std::string processTitle();
 
@@ -58,7 +62,8 @@ public:
     ReadOnlyProperty<TApplication, std::string> Title;
     ReadOnlyProperty<TApplication, bool> Terminated;
 
-    void Initialize() {}
+    // Puts back what saves killed in an earlier run were overwriting, before anything else.
+    void Initialize();
 
     // Sets reference before the form is built, so that its own code already reaches it there;
     // the first form created is the main form. OnCreate runs once everything carries its
@@ -80,6 +85,14 @@ public:
 
     // Shows the main form, then runs the event loop until Terminate.
     void Run();
+    // A question, modal for the whole program: "Да", "Нет" and, for MB_YESNOCANCEL,
+    // "Отмена" (also Esc). Returns IDYES, IDNO or IDCANCEL.
+    int MessageBox(const std::string& text, const std::string& caption, int flags);
+    // The session ends. Where the user may be asked, the main form is asked as at a close
+    // and false keeps the session from ending; else it keeps what it must and the program
+    // ends. A session manager's request and SIGTERM or SIGHUP (a log-out without one, a
+    // closed terminal) come here.
+    bool QueryEndSession(bool mayAsk);
     void Terminate();
     TForm* MainForm() const { return mainForm_; }
 
@@ -90,6 +103,7 @@ public:
 
 private:
     void adopt(TForm* form, std::function<void()> resetReference);
+    void watchEndSignals();
     std::string getTitle() const { return title_; }
     bool getTerminated() const { return terminated_; }
 
@@ -102,6 +116,7 @@ private:
     TForm* mainForm_ = nullptr;
     std::vector<Owned> forms_;
     QTranslator qtTexts_;
+    int signalPipe_[2] = {-1, -1};
 };
 
 extern TApplication* Application;

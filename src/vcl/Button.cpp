@@ -2,6 +2,8 @@
 
 #include "Application.h"
 
+#include <QKeyEvent>
+
 namespace vcl {
 
 namespace {
@@ -25,6 +27,16 @@ TButton::TButton(QWidget* parent, const char* name)
         });
     });
     show();
+}
+
+// Qt presses a focused button on Enter only when it may be a default button.
+void TButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void TButton::setCaption(std::string v) {

@@ -6,7 +6,8 @@
 
 namespace vcl {
 
-// A push button that is never the default or the cancel button: Enter and Esc leave it alone.
+// A push button that is never the default or the cancel button: Enter and Esc in other
+// controls leave it alone, while Enter and Space press it when it has the focus.
 class TButton : public QPushButton, public TControl {
     Q_OBJECT
 public:
@@ -14,6 +15,9 @@ public:
 
     Property<TButton, std::string> Caption;
     TNotifyEvent OnClick;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::string getCaption() const { return caption_; }

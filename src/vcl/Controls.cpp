@@ -38,7 +38,9 @@ TControl::TControl(QWidget* self)
       Visible(this, &TControl::getVisible, &TControl::setVisible),
       Enabled(this, &TControl::getEnabled, &TControl::setEnabled),
       Align(this, &TControl::getAlign, &TControl::setAlign),
-      Cursor(this, &TControl::getCursor, &TControl::setCursor), self_(self) {}
+      Cursor(this, &TControl::getCursor, &TControl::setCursor),
+      AccessibleName(this, &TControl::readAccessibleName, &TControl::writeAccessibleName),
+      self_(self) {}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
     self_->setGeometry(left, top, width, height);
@@ -83,6 +85,11 @@ void TControl::setCursor(TCursor c) {
         self_->setCursor(Qt::WhatsThisCursor);
         break;
     }
+}
+
+std::string TControl::readAccessibleName() const { return self_->accessibleName().toStdString(); }
+void TControl::writeAccessibleName(std::string name) {
+    self_->setAccessibleName(QString::fromStdString(name));
 }
 
 QWidget* containerOf(QWidget* parent) {

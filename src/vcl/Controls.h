@@ -35,6 +35,8 @@ public:
     Property<TControl, bool> Enabled;
     Property<TControl, TAlign> Align;
     Property<TControl, TCursor> Cursor;
+    // What a screen reader calls the control (UTF-8), where no label names it.
+    Property<TControl, std::string> AccessibleName;
 
     void SetBounds(int left, int top, int width, int height);
     std::string Name() const;
@@ -58,6 +60,8 @@ protected:
     void setAlign(TAlign a);
     TCursor getCursor() const { return cursor_; }
     void setCursor(TCursor c);
+    std::string readAccessibleName() const;
+    void writeAccessibleName(std::string name);
 
 private:
     QWidget* self_;

@@ -79,7 +79,11 @@ std::optional<std::string> TFileDialog::runQtDialog() const {
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.first());
     }
-    if (!fileName_.empty())
+    // Without a name to offer, the dialog starts where the process is now, not where Qt's own
+    // memory of an earlier dialog would take it.
+    if (fileName_.empty())
+        dialog.setDirectory(QDir::currentPath());
+    else
         dialog.selectFile(QString::fromStdString(fileName_));
 
     if (dialog.exec() != QDialog::Accepted)

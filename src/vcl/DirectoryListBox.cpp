@@ -1,5 +1,7 @@
 #include "DirectoryListBox.h"
 
+#include <core/FileOps.h>
+
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -19,16 +21,6 @@ namespace vcl {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
-
-std::string currentDirectory() {
-    std::vector<char> buffer(PATH_MAX);
-    while (!::getcwd(buffer.data(), buffer.size())) {
-        if (errno != ERANGE)
-            return "/";
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
 
 std::string join(const std::string& folder, const std::string& name) {
     std::string path = folder;
@@ -90,7 +82,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent, const char* name)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     openIcon_ = folderIcon(true);
     closedIcon_ = folderIcon(false);
-    directory_ = currentDirectory();
+    directory_ = core::fs::currentDirectory();
     fill();
     show();
 }
@@ -116,7 +108,7 @@ void TDirectoryListBox::openEntry(int r) {
     std::string path = entryPath(r);
     if (path.empty() || ::chdir(path.c_str()) != 0)
         return;
-    directory_ = currentDirectory();
+    directory_ = core::fs::currentDirectory();
     fill();
 }
 

@@ -1,5 +1,6 @@
 #include "Edit.h"
 
+#include <QFocusEvent>
 #include <QValidator>
 
 namespace vcl {
@@ -34,6 +35,22 @@ TEdit::TEdit(QWidget* parent, const char* name)
     QLineEdit::setText(QString::fromLatin1(name));
     setValidator(new SingleLine(this));
     show();
+}
+
+void TEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    const bool back = returning_ && (reason == Qt::ActiveWindowFocusReason ||
+                                     reason == Qt::PopupFocusReason);
+    returning_ = false;
+    if (reason != Qt::MouseFocusReason && !back)
+        selectAll();
+}
+
+void TEdit::focusOutEvent(QFocusEvent* event) {
+    returning_ = event->reason() == Qt::ActiveWindowFocusReason ||
+                 event->reason() == Qt::PopupFocusReason;
+    QLineEdit::focusOutEvent(event);
 }
 
 } // namespace vcl

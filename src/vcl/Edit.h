@@ -6,7 +6,8 @@
 
 namespace vcl {
 
-// A single-line edit box; Text is UTF-8.
+// A single-line edit box; Text is UTF-8. Its text is selected whenever the focus comes to it
+// other than by a mouse click, so that typing replaces it.
 class TEdit : public QLineEdit, public TControl {
     Q_OBJECT
 public:
@@ -14,9 +15,17 @@ public:
 
     Property<TEdit, std::string> Text;
 
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     std::string getText() const { return text().toStdString(); }
     void setText(std::string v) { QLineEdit::setText(QString::fromStdString(v)); }
+
+    // The focus left only with its window or for a context menu, and comes back to where the
+    // caret was.
+    bool returning_ = false;
 };
 
 } // namespace vcl

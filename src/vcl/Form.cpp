@@ -1,5 +1,6 @@
 #include "Form.h"
 
+#include "Accessibility.h"
 #include "Application.h"
 
 #include <QCloseEvent>
@@ -8,6 +9,9 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace vcl {
 
@@ -39,6 +43,7 @@ TForm::TForm(const char* name)
       Position(this, &TForm::getPosition, &TForm::setPosition),
       ModalResult(this, &TForm::getModalResult, &TForm::setModalResult),
       Visible(this, &TForm::getVisible), client_(new ClientWidget(this)) {
+    installAccessibility();
     setObjectName(QString::fromLatin1(name));
     client_->setObjectName(QStringLiteral("ClientArea"));
     // "MS Sans Serif", height -11: 11 pixels, 8 points at 96 dpi. Linux has no such font;
@@ -144,6 +149,27 @@ void TForm::DoCreate() {
     });
 }
 
+bool TForm::CloseQuery() {
+    bool canClose = true;
+    bool asked = false;
+    dispatch([&] {
+        if (OnCloseQuery)
+            OnCloseQuery(this, canClose);
+        asked = true;
+    });
+    return asked && canClose;
+}
+
+bool TForm::DoEndSession() {
+    bool done = false;
+    dispatch([&] {
+        if (OnEndSession)
+            OnEndSession(this);
+        done = true;
+    });
+    return done;
+}
+
 void TForm::Show() {
     if (isHidden()) {
         // OnShow runs before the window is on the screen; a failure there is shown and the
@@ -154,17 +180,68 @@ void TForm::Show() {
         });
         if (Application && Application->Terminated)
             return;
-        if (position_ == poDesktopCenter && !shownBefore_) {
-            if (QScreen* screen = QGuiApplication::primaryScreen()) {
-                QRect desk = screen->geometry();
-                move(desk.center() - QPoint(width() / 2, height() / 2));
+        if (!shownBefore_) {
+            if (position_ == poDesktopCenter) {
+                if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                    QRect desk = screen->geometry();
+                    move(desk.center() - QPoint(width() / 2, height() / 2));
+                }
             }
+            fitToScreen();
+            becomeOwned();
         }
         shownBefore_ = true;
         QWidget::show();
     }
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
+}
+
+// The designed place and size are in pixels at 96 dpi; on a smaller or more densely scaled
+// screen they may not fit, and a window whose title bar is off the screen cannot be moved
+// back by the user.
+void TForm::fitToScreen() {
+    QScreen* screen = QGuiApplication::screenAt(pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    setScreen(screen);
+    const QRect area = screen->availableGeometry();
+    // The frame is not known before the window is first shown: the designer's is assumed.
+    const int frameW = frameWidth();
+    const int frameH = frameHeight() - (menuBar_ ? kMenuBarHeight : 0);
+    const int w = std::max(0, std::min(width(), area.width() - frameW));
+    const int h = std::max(0, std::min(height(), area.height() - frameH));
+    if (w != width() || h != height()) {
+        if (borderStyle_ == bsSingle)
+            setFixedSize(w, h);
+        else
+            resize(w, h);
+        layoutChildren();
+    }
+    const int x = std::max(area.left(), std::min(pos().x(), area.right() + 1 - (w + frameW)));
+    const int y = std::max(area.top(), std::min(pos().y(), area.bottom() + 1 - (h + frameH)));
+    if (QPoint(x, y) != pos())
+        move(x, y);
+}
+
+// Every other window belongs to the main one, so that the desktop lists the program once and
+// minimises them with it. X11 window managers learn that only of a window typed as a
+// dialog; it keeps its frame buttons.
+void TForm::becomeOwned() {
+    TForm* owner = Application ? Application->MainForm() : nullptr;
+    if (!owner || owner == this)
+        return;
+    setWindowFlags(borderStyle_ == bsNone
+                       ? Qt::Dialog | Qt::FramelessWindowHint
+                       : Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                             Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    owner->winId();
+    winId();
+    windowHandle()->setTransientParent(owner->windowHandle());
 }
 
 int TForm::ShowModal() {
@@ -192,6 +269,10 @@ void TForm::Close() { QWidget::close(); }
 void TForm::Hide() { QWidget::hide(); }
 
 void TForm::closeEvent(QCloseEvent* event) {
+    if (!CloseQuery()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (Application && Application->MainForm() == this) {
         Application->Terminate();

@@ -13,6 +13,9 @@ enum TFormBorderStyle { bsSizeable, bsSingle, bsNone };
 enum TPosition { poDesigned, poDesktopCenter };
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
+// Asked before a form closes; setting CanClose to false keeps it open.
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
 // A top-level window. Left and Top place its frame; Width and Height are the outer size as
 // the designer measured it (frame, title bar and menu bar included), ClientWidth and
 // ClientHeight the area that the controls are placed on. Every form is created hidden.
@@ -36,6 +39,9 @@ public:
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
+    TCloseQueryEvent OnCloseQuery;
+    // The session ends and no one may be asked anything: the last chance to keep data.
+    TNotifyEvent OnEndSession;
 
     // Non-modal show: runs OnShow if the form was hidden, then shows it, brings it to the
     // front and activates it.
@@ -52,6 +58,10 @@ public:
     void setMenuBar(QMenuBar* bar);
     // Runs OnCreate; TApplication::CreateForm calls it once the form is complete.
     void DoCreate();
+    // Runs OnCloseQuery; false when the form is to stay open, a failure in it included.
+    bool CloseQuery();
+    // Runs OnEndSession; false when it failed (and the failure was shown).
+    bool DoEndSession();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -85,6 +95,8 @@ private:
     int menuHeight() const;
     void resizeClient(int width, int height);
     void layoutChildren();
+    void fitToScreen();
+    void becomeOwned();
 
     QWidget* client_;
     QMenuBar* menuBar_ = nullptr;

@@ -33,7 +33,8 @@ QString labelText(const std::string& caption, bool* rich) {
 TLabel::TLabel(QWidget* parent, const char* name)
     : QLabel(containerOf(parent)), TControl(this),
       Caption(this, &TLabel::getCaption, &TLabel::setCaption),
-      AutoSize(this, &TLabel::getAutoSize, &TLabel::setAutoSize) {
+      AutoSize(this, &TLabel::getAutoSize, &TLabel::setAutoSize),
+      FocusControl(this, &TLabel::getFocusControl, &TLabel::setFocusControl) {
     setObjectName(QString::fromLatin1(name));
     // Labels are opaque: whatever lies beneath is covered by the label's own background.
     setAutoFillBackground(true);
@@ -54,6 +55,11 @@ void TLabel::setCaption(std::string v) {
 void TLabel::setAutoSize(bool v) {
     autoSize_ = v;
     fit();
+}
+
+void TLabel::setFocusControl(TControl* control) {
+    focusControl_ = control;
+    setBuddy(control ? control->widget() : nullptr);
 }
 
 void TLabel::fit() {

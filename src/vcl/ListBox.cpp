@@ -1,5 +1,6 @@
 #include "ListBox.h"
 
+#include "Accessibility.h"
 #include "Application.h"
 
 #include <core/Cp1251.h>
@@ -63,8 +64,10 @@ TListBox::TListBox(QWidget* parent, const char* name)
     : TUniformListView(containerOf(parent)), TControl(this), items_(std::make_unique<TListItems>(this)),
       Items(items_.get()), ItemIndex(this, &TListBox::getItemIndex, &TListBox::setItemIndex),
       model_(new TListModel(this)) {
+    installAccessibility();
     setObjectName(QString::fromLatin1(name));
     setModel(model_);
+    announceListChanges(this);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -77,7 +77,8 @@ QModelIndex TUniformListView::moveCursor(CursorAction action, Qt::KeyboardModifi
     int count = rows();
     if (count == 0)
         return {};
-    int row = currentIndex().isValid() ? currentIndex().row() : 0;
+    // Without a current row the next one is the first: the focus, coming in, lands there.
+    int row = currentIndex().isValid() ? currentIndex().row() : -1;
     int page = std::max(1, visibleRows() - 1);
     switch (action) {
     // In one column, left and right are the previous and the next row.

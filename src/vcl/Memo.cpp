@@ -10,8 +10,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPalette>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <cstring>
 #include <new>
@@ -51,6 +54,13 @@ void TMemoLines::SaveToFile(std::string_view path) const {
     core::fs::saveFile(path, core::cp1251::encodeFromUtf8(memo_->utf8Text()));
 }
 
+void TMemoLines::LoadFromFileUndoably(std::string_view path) {
+    std::string before(memo_->utf8Text());
+    LoadFromFile(path);
+    if (memo_->utf8Text() != before)
+        memo_->keepReplaced(std::move(before));
+}
+
 void TMemoLines::Clear() { memo_->Clear(); }
 
 std::string TMemoLines::getText() const { return std::string(memo_->utf8Text()); }
@@ -63,6 +73,7 @@ TMemo::TMemo(QWidget* parent, const char* name)
       ScrollBars(this, &TMemo::getScrollBars, &TMemo::setScrollBars),
       WordWrap(this, &TMemo::getWordWrap, &TMemo::setWordWrap),
       ReadOnly(this, &TMemo::getReadOnly, &TMemo::setReadOnly),
+      Modified(this, &TMemo::getModified, &TMemo::setModified),
       access_(std::make_unique<MemoAccessibility>(this)) {
     setObjectName(QString::fromLatin1(name));
     // The document QScintilla starts with keeps a style byte for every byte of text; a plain
@@ -104,6 +115,17 @@ TMemo::TMemo(QWidget* parent, const char* name)
     if (text.pixelSize() > 0)
         text.setPointSizeF(text.pixelSize() * 72.0 / logicalDpiY());
     setFont(text);
+    // An edit field's text keeps its size: Ctrl with the wheel or the keypad does not zoom.
+    connect(this, &QsciScintillaBase::SCN_ZOOM, this, [this] {
+        if (SendScintilla(SCI_GETZOOM) != 0)
+            SendScintilla(SCI_SETZOOM, 0L);
+    });
+    // A scroll bar that is always there is greyed while there is nothing to scroll.
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+        connect(bar, &QScrollBar::rangeChanged, bar,
+                [bar](int min, int max) { bar->setEnabled(max > min); });
+        bar->setEnabled(bar->maximum() > bar->minimum());
+    }
     setScrollBars(ssNone);
     showSelection(false);
     show();
@@ -143,6 +165,8 @@ template <typename Fill> void TMemo::replaceDocument(std::size_t bytes, Fill fil
     SendScintilla(SCI_SETTABINDENTS, tabIndents);
     SendScintilla(SCI_SETBACKSPACEUNINDENTS, backspaceUnindents);
     SendScintilla(SCI_SETXOFFSET, 0L);
+    // The width to scroll sideways is that of the new text's lines, found as they are drawn.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1L);
     // Styled once as plain text: left to the container, styling is asked for at every paint
     // and never done, and each request makes every laid-out line be checked byte by byte.
     SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_NULL));
@@ -202,6 +226,66 @@ void TMemo::takeText(const core::text::ReadPiece& read, const core::text::Sizes&
     });
 }
 
+bool TMemo::getModified() const { return forcedModified_ || SendScintilla(SCI_GETMODIFY) != 0; }
+
+void TMemo::setModified(bool v) {
+    forcedModified_ = v;
+    if (!v)
+        SendScintilla(SCI_SETSAVEPOINT);
+}
+
+void TMemo::keepReplaced(std::string before) {
+    replaced_ = std::move(before);
+    replacing_.clear();
+}
+
+bool TMemo::canUndoReplacement() const {
+    return !isReadOnly() && !replaced_.empty() && SendScintilla(SCI_CANUNDO) == 0;
+}
+
+bool TMemo::undoReplacement() {
+    if (!canUndoReplacement())
+        return false;
+    replacingWasClean_ = !getModified();
+    replacing_ = std::string(utf8Text());
+    std::string before = std::move(replaced_);
+    replaced_.clear();
+    setUtf8Text(before);
+    // The text is now one that was neither loaded nor saved.
+    forcedModified_ = true;
+    return true;
+}
+
+bool TMemo::redoReplacement() {
+    if (isReadOnly() || replacing_.empty() || SendScintilla(SCI_CANREDO) != 0)
+        return false;
+    if (SendScintilla(SCI_CANUNDO) != 0) {
+        replacing_.clear(); // typed over since: the replacement is gone
+        return false;
+    }
+    replaced_ = std::string(utf8Text());
+    std::string again = std::move(replacing_);
+    replacing_.clear();
+    setUtf8Text(again);
+    forcedModified_ = !replacingWasClean_;
+    return true;
+}
+
+void TMemo::keyPressEvent(QKeyEvent* event) {
+    const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool undoKey = (event->key() == Qt::Key_Z && mods == Qt::ControlModifier) ||
+                         (event->key() == Qt::Key_Backspace && mods == Qt::AltModifier);
+    const bool redoKey = event->key() == Qt::Key_Y && mods == Qt::ControlModifier;
+    if ((undoKey && undoReplacement()) || (redoKey && redoReplacement())) {
+        event->accept();
+        return;
+    }
+    QsciScintilla::keyPressEvent(event);
+    // Typed over, the replacement cannot come back: its copy goes at once.
+    if (!replacing_.empty() && SendScintilla(SCI_CANUNDO) != 0)
+        replacing_.clear();
+}
+
 void TMemo::SelectAll() { selectAll(true); }
 void TMemo::Clear() { setUtf8Text({}); }
 
@@ -210,6 +294,18 @@ void TMemo::setScrollBars(TScrollStyle v) {
     SendScintilla(SCI_SETHSCROLLBAR, (v == ssHorizontal || v == ssBoth) ? 1L : 0L);
     SendScintilla(SCI_SETVSCROLLBAR, (v == ssVertical || v == ssBoth) ? 1L : 0L);
     applyWrap();
+}
+
+// The scroll bars asked for are always shown, as an edit field shows them; the editor
+// would show them only while the text overflows, and sets that again whenever its
+// scrolling or wrapping changes.
+void TMemo::keepScrollBars() {
+    setHorizontalScrollBarPolicy(scrollBars_ == ssHorizontal || scrollBars_ == ssBoth
+                                     ? Qt::ScrollBarAlwaysOn
+                                     : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(scrollBars_ == ssVertical || scrollBars_ == ssBoth
+                                   ? Qt::ScrollBarAlwaysOn
+                                   : Qt::ScrollBarAlwaysOff);
 }
 
 void TMemo::setWordWrap(bool v) {
@@ -222,12 +318,22 @@ void TMemo::applyWrap() {
     wraps_ = wordWrap_ && scrollBars_ != ssHorizontal && scrollBars_ != ssBoth;
     if (!wraps_ || isVisible())
         setWrapMode(wraps_ ? WrapWord : WrapNone);
+    keepScrollBars();
 }
 
 void TMemo::showEvent(QShowEvent* event) {
     if (wraps_ && QsciScintilla::wrapMode() != WrapWord)
         setWrapMode(WrapWord);
+    keepScrollBars();
     QsciScintilla::showEvent(event);
+}
+
+void TMemo::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        event->ignore();
+        return;
+    }
+    QsciScintilla::wheelEvent(event);
 }
 
 bool TMemo::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
@@ -254,8 +360,9 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     bool writable = !isReadOnly();
     bool selected = hasSelectedText();
-    menu.addAction(QStringLiteral("Отменить"), this, [this] { undo(); })
-        ->setEnabled(writable && isUndoAvailable());
+    menu.addAction(QStringLiteral("Отменить"), this,
+                   [this] { isUndoAvailable() ? undo() : (void)undoReplacement(); })
+        ->setEnabled(writable && (isUndoAvailable() || canUndoReplacement()));
     menu.addSeparator();
     menu.addAction(QStringLiteral("Вырезать"), this, [this] { cut(); })
         ->setEnabled(writable && selected);

@@ -29,6 +29,8 @@ public:
     void LoadFromFile(std::string_view path);
     // Writes the text byte for byte as Windows-1251; the memo is not changed.
     void SaveToFile(std::string_view path) const;
+    // LoadFromFile as one step that the memo's undo takes back (see TMemo::undoReplacement).
+    void LoadFromFileUndoably(std::string_view path);
     void Clear();
 
     Property<TMemoLines, std::string> Text; // UTF-8
@@ -57,6 +59,9 @@ public:
     Property<TMemo, TScrollStyle> ScrollBars;
     Property<TMemo, bool> WordWrap;
     Property<TMemo, bool> ReadOnly;
+    // Whether the text has changed since Modified was last cleared: typed into, or a
+    // replacement taken back. Undoing the typing back to that point clears it again.
+    Property<TMemo, bool> Modified;
 
     void SelectAll();
     void Clear();
@@ -80,6 +85,15 @@ public:
     void setCapacity(std::size_t characters) { capacity_ = characters; }
     static constexpr std::size_t kDefaultCapacity = 0x7FFFFFFE;
 
+    // A replacement of the whole text, kept as one step outside the editing history (which
+    // would copy the whole new text): the text that was there, nothing when it was empty.
+    // Undo reaches it once the history has nothing left to undo; redo brings the replacement
+    // back until something is typed.
+    void keepReplaced(std::string before);
+    bool undoReplacement();
+    bool redoReplacement();
+    bool canUndoReplacement() const;
+
     // The wrapping the memo has on screen. A hidden memo wraps nothing yet: wrapping a long
     // text line by line is the one costly part of loading it, and is left until it is shown.
     WrapMode wrapMode() const { return wraps_ ? WrapWord : WrapNone; }
@@ -89,7 +103,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     std::string getText() const { return std::string(utf8Text()); }
@@ -100,7 +116,10 @@ private:
     void setWordWrap(bool v);
     bool getReadOnly() const { return isReadOnly(); }
     void setReadOnly(bool v) { QsciScintilla::setReadOnly(v); }
+    bool getModified() const;
+    void setModified(bool v);
     void applyWrap();
+    void keepScrollBars();
     void showSelection(bool shown);
     template <typename Fill> void replaceDocument(std::size_t bytes, Fill fill);
 
@@ -108,6 +127,10 @@ private:
     bool wordWrap_ = true;
     bool wraps_ = false;
     std::size_t capacity_ = kDefaultCapacity;
+    std::string replaced_;   // the text before the replacement, while it can be undone
+    std::string replacing_;  // the replacement, while it can be redone
+    bool replacingWasClean_ = false;
+    bool forcedModified_ = false;
     std::unique_ptr<MemoAccessibility> access_;
 };
 

@@ -5,7 +5,10 @@
 
 #include <core/MenuAccelerators.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QShortcut>
 
 namespace vcl {
 
@@ -14,6 +17,20 @@ TMainMenu::TMainMenu(TForm* form, const char* name) : QMenuBar(form), form_(form
     // The bar is the window's own, whatever the desktop would rather do with it.
     setNativeMenuBar(false);
     form_->setMenuBar(this);
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), form_);
+    f10->setContext(Qt::WindowShortcut);
+    connect(f10, &QShortcut::activated, this, &TMainMenu::toggleKeyboardFocus);
+}
+
+// F10 does what a lone Alt does: into the menu bar with the first item highlighted, or back
+// out again. The bar keeps that mode to itself, so the Alt key is played to it. A key event
+// of a modifier key reports its own modifier flipped, so the press is made without Alt and
+// the release with it, as the keyboard sends them.
+void TMainMenu::toggleKeyboardFocus() {
+    QKeyEvent alt(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(form_, &alt);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(form_, &release);
 }
 
 void TMainMenu::add(TMenuItem* item) {

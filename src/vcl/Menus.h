@@ -15,7 +15,8 @@ class TForm;
 class TMenuItem;
 
 // The form's menu bar. Items give themselves accelerator letters, separately on the bar and
-// in each submenu; captions carry no marks of their own.
+// in each submenu; captions carry no marks of their own. F10, like Alt, takes the keyboard
+// into the bar.
 class TMainMenu : public QMenuBar {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ private:
     friend class TMenuItem;
     void add(TMenuItem* item);
     void relabel();
+    void toggleKeyboardFocus();
 
     TForm* form_;
     std::vector<TMenuItem*> items_;

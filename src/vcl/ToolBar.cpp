@@ -56,7 +56,7 @@ TToolButton::TToolButton(TToolBar* bar, const char* name)
       Caption(this, &TToolButton::getCaption, &TToolButton::setCaption),
       Style(this, &TToolButton::getStyle, &TToolButton::setStyle),
       SeparatorWidth(this, &TToolButton::getSeparatorWidth, &TToolButton::setSeparatorWidth),
-      bar_(bar) {
+      ShortCut(this, &TToolButton::shortCutText, &TToolButton::assignShortCut), bar_(bar) {
     setObjectName(QString::fromLatin1(name));
     setFocusPolicy(Qt::NoFocus);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -87,6 +87,16 @@ void TToolButton::setStyle(TToolButtonStyle v) {
         setText(displayCaption(caption_));
     }
     bar_->arrange();
+}
+
+std::string TToolButton::shortCutText() const {
+    return shortcut().toString(QKeySequence::PortableText).toStdString();
+}
+
+// The button's own shortcut works while its window is active, even though the button takes
+// no focus; a greyed button ignores it.
+void TToolButton::assignShortCut(std::string keys) {
+    setShortcut(QKeySequence(QString::fromStdString(keys), QKeySequence::PortableText));
 }
 
 void TToolButton::setSeparatorWidth(int v) {

@@ -54,6 +54,9 @@ public:
     Property<TToolButton, TToolButtonStyle> Style;
     // A separator's own width; a button takes the bar's ButtonWidth.
     Property<TToolButton, int> SeparatorWidth;
+    // A key that presses the button from anywhere in its window, in portable text
+    // ("Ctrl+O", "F1"); empty for none.
+    Property<TToolButton, std::string> ShortCut;
     TNotifyEvent OnClick;
 
 private:
@@ -63,6 +66,8 @@ private:
     void setStyle(TToolButtonStyle v);
     int getSeparatorWidth() const { return separatorWidth_; }
     void setSeparatorWidth(int v);
+    std::string shortCutText() const;
+    void assignShortCut(std::string keys);
 
     TToolBar* bar_;
     std::string caption_;

@@ -58,6 +58,19 @@ TEST(Cp1251, MissingCharactersBecomeNumericReferences) {
     EXPECT_EQ(cp::encode(std::u16string(1, char16_t(0xD800))), "&#55296;");
 }
 
+TEST(Cp1251, BestFitDropsAccentsAndMarksTheRest) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"José Müller", "Jose Muller"},
+        {"Ångström Øre Łódź", "Angstrom Ore Lodz"},
+        {"Иван Петров", "\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2"},
+        {"«№»", "\xAB\xB9\xBB"}, // what the code page has stays itself
+        {"Straße 中", "Stra?e ?"},
+        {"", ""},
+    };
+    for (const auto& [text, bytes] : rows)
+        EXPECT_EQ(cp::encodeBestFit(text), bytes) << text;
+}
+
 TEST(Cp1251, CaseOfEveryLetter) {
     const std::u32string upper = U"ABCXYZАБВЭЮЯЁҐЄІЇЎЈЉЊЋЌЂЃЅЏ";
     const std::u32string lower = U"abcxyzабвэюяёґєіїўјљњћќђѓѕџ";

@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -73,11 +74,16 @@ private:
     void (*handler_)(int) = nullptr;
 };
 
-// Another open file description of the file holding a lock, as another instance would.
+// Another open file description of the file holding a lock, as another instance would
+// (fcntl), or another program that locks with flock().
 class HeldLock {
 public:
-    HeldLock(const std::string& native, short type) {
+    HeldLock(const std::string& native, short type, bool byFlock = false) {
         fd_ = ::open(native.c_str(), type == F_RDLCK ? O_RDONLY : O_RDWR);
+        if (byFlock) {
+            EXPECT_EQ(::flock(fd_, type == F_RDLCK ? LOCK_SH : LOCK_EX), 0);
+            return;
+        }
         struct flock lock {};
         lock.l_type = type;
         lock.l_whence = SEEK_SET;
@@ -116,6 +122,10 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         base = pattern;
         fs::create_directory(base + "/Data");
+        // A save in place keeps its backup here where the folder takes none.
+        fs::create_directory(base + "/state");
+        ::chmod((base + "/state").c_str(), 0777);
+        ::setenv("XDG_STATE_HOME", (base + "/state").c_str(), 1);
     }
     void TearDown() override {
         core::fs::testing::fdatasyncHook = ::fdatasync;
@@ -125,6 +135,7 @@ protected:
         fs::permissions(base, fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::permissions(base + "/Data", fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(base);
+        ::unsetenv("XDG_STATE_HOME");
     }
 
     std::string at(const std::string& rel) const { return base + "/" + rel; }
@@ -221,17 +232,21 @@ TEST_F(FileOps, AFileReadInPiecesGivesItsBytesAgainAfterRewindAndHoldsItsLock) {
     EXPECT_EQ(readAll(limited, 5000), big.substr(0, 1000));
 }
 
-TEST_F(FileOps, LocksOfAnotherInstance) {
+TEST_F(FileOps, LocksOfAnotherInstanceOrProgram) {
     struct Row {
+        const char* what;
         short held;
+        bool byFlock;
         bool readWorks;
     };
     const std::string path = core::lib::tagDescriptionPath(base, "a");
-    for (Row row : {Row{F_RDLCK, true}, Row{F_WRLCK, false}}) {
-        SCOPED_TRACE(row.held == F_RDLCK ? "read lock held" : "write lock held");
+    for (Row row : {Row{"read lock", F_RDLCK, false, true}, Row{"write lock", F_WRLCK, false, false},
+                    Row{"shared flock", F_RDLCK, true, true},
+                    Row{"exclusive flock", F_WRLCK, true, false}}) {
+        SCOPED_TRACE(row.what);
         put("Data/a.txt", "old\r\n");
         {
-            HeldLock lock(at("Data/a.txt"), row.held);
+            HeldLock lock(at("Data/a.txt"), row.held, row.byFlock);
             const std::string read = failure<core::EFOpenError>([&] { readWholeFile(path); });
             EXPECT_EQ(read, row.readWorks ? "no failure" : "Cannot open file " + path);
             EXPECT_EQ(failure<core::EFCreateError>([&] { saveFile(path, "new"); }),
@@ -291,18 +306,23 @@ TEST_F(FileOps, SaveThroughALinkReplacesItsTarget) {
     EXPECT_TRUE(fs::is_symlink(at("link.txt")));
     EXPECT_EQ(bytesOf("real/target.txt"), "new");
     EXPECT_EQ(namesIn("real"), std::vector<std::string>{"target.txt"});
-    EXPECT_EQ(namesIn(""), (std::vector<std::string>{"Data", "link.txt", "real"}));
+    EXPECT_EQ(namesIn(""), (std::vector<std::string>{"Data", "link.txt", "real", "state"}));
 }
 
 TEST_F(FileOps, SaveFailuresChangeNothing) {
     put("Data/ro.txt", "old", 0444);
     fs::create_directory(at("Data/folder.txt"));
+    // 130 Cyrillic letters: a short enough path, but a name of more than 255 bytes.
+    std::string longName;
+    for (int i = 0; i < 130; ++i)
+        longName += "я";
     const std::string paths[] = {
         core::lib::cssDescriptionPath(base, "color"), // missing folder
         core::lib::tagDescriptionPath(base, "ro"),    // read-only, even for root
         core::lib::tagDescriptionPath(base, "folder"),
         core::lib::tagDescriptionWritePath(base, "a|b"),
         base + "\\Data\\" + std::string(260, 'a') + ".txt",
+        base + "\\Data\\" + longName + ".htm",
     };
     for (const std::string& path : paths)
         EXPECT_EQ(failure<core::EFCreateError>([&] { saveFile(path, "new"); }),
@@ -481,6 +501,51 @@ TEST_F(FileOps, FailedAppendCutsBackAndReleases) {
         EXPECT_EQ(appendLines(path, {"next"}), 0);
         EXPECT_EQ(bytesOf("Теги.txt"), old + "next\r\n");
     }
+}
+
+TEST_F(FileOps, AppendWithNoDescriptorLeftIsCode4EvenWhereOnlyTheCaseDiffers) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own to report with";
+#endif
+    put("Теги.txt", "x\r\n");
+    rlimit old{};
+    ::getrlimit(RLIMIT_NOFILE, &old);
+    rlimit few = old;
+    few.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    std::vector<int> held;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+        held.push_back(fd);
+    const int exact = appendLines(base + "/Теги.txt", {"", "new"});
+    const int variant = appendLines(base + "/ТЕГИ.TXT", {"", "new"});
+    for (int fd : held)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_EQ(exact, 4);
+    EXPECT_EQ(variant, 4);
+    EXPECT_EQ(core::EInOutError(4).message(), "Too many open files");
+    EXPECT_EQ(bytesOf("Теги.txt"), "x\r\n");
+}
+
+TEST(CurrentDirectory, ADeletedFolderKeepsThePathItWasStartedIn) {
+    const std::string before = fs::current_path().string();
+    std::string pattern = (fs::temp_directory_path() / "tegoplet-cwd-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    ASSERT_EQ(::chdir(pattern.c_str()), 0);
+    EXPECT_EQ(core::fs::currentDirectory(), pattern);
+    ASSERT_EQ(::rmdir(pattern.c_str()), 0);
+    const char* pwd = std::getenv("PWD");
+    const std::string savedPwd = pwd ? pwd : "";
+    for (const char* shellSays : {pattern.c_str(), "/somewhere/else", ""}) {
+        SCOPED_TRACE(shellSays);
+        if (*shellSays)
+            ::setenv("PWD", shellSays, 1);
+        else
+            ::unsetenv("PWD");
+        EXPECT_EQ(core::fs::currentDirectory(), pattern);
+    }
+    ::setenv("PWD", savedPwd.c_str(), 1);
+    ASSERT_EQ(::chdir(before.c_str()), 0);
 }
 
 TEST(WindowsErrorCode, Table) {

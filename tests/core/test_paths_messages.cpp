@@ -1,3 +1,4 @@
+#include "core/Cp1251.h"
 #include "core/Exceptions.h"
 #include "core/LibraryPaths.h"
 #include "core/Messages.h"
@@ -55,6 +56,20 @@ TEST(Messages, FullStopRule) {
     };
     for (const auto& [message, shown] : rows)
         EXPECT_EQ(core::errorBoxText(message), shown) << message;
+}
+
+TEST(Messages, ALongMessageKeepsItsStartAndEnd) {
+    const std::string path = "/lib\\Data\\" + std::string(10 << 20, 'x') + "я.txt";
+    const std::string shown = core::errorBoxText("Cannot open file " + path);
+    EXPECT_EQ(core::utf8::length(shown), core::kErrorBoxCharacters);
+    EXPECT_EQ(shown.substr(0, 32), "Cannot open file /lib\\Data\\xxxxx");
+    EXPECT_EQ(shown.substr(shown.size() - 8), "xя.txt.");
+    EXPECT_NE(shown.find("x…x"), std::string::npos);
+    // At the limit nothing is cut; one character past it, the middle gives way.
+    const std::string fits(core::kErrorBoxCharacters - 1, 'a');
+    EXPECT_EQ(core::errorBoxText(fits), fits + ".");
+    for (const std::string& over : {fits + "a", fits + "!", std::string(1500, 'b') + "\xD0\xAF"})
+        EXPECT_EQ(core::utf8::length(core::errorBoxText(over)), core::kErrorBoxCharacters) << over;
 }
 
 TEST(Messages, ApplicationTitle) {

@@ -30,6 +30,8 @@ protected:
     static constexpr int kTick = 60;
 
     Program() {
+        // What the program keeps between runs goes here, never into the real state folder.
+        qputenv("XDG_STATE_HOME", state_.path().toUtf8());
         previousRegistry_ = core::setRegistryBackendFactory([this] { return registry_; });
         previousTimer_ = vcl::TTimer::setIntervalSeam(
             [](const vcl::TTimer&, int designed) { return designed == 5000 ? kTick : designed; });
@@ -48,6 +50,7 @@ protected:
         vcl::TFileDialog::setSeam(previousDialog_);
         vcl::TTimer::setIntervalSeam(previousTimer_);
         core::setRegistryBackendFactory(previousRegistry_);
+        qunsetenv("XDG_STATE_HOME");
     }
 
     void start() {
@@ -90,6 +93,7 @@ protected:
                           Form1->MainMenu1->actionGeometry(item).center());
     }
 
+    QTemporaryDir state_;
     ErrorBoxes boxes;
     Folder folder;
     std::deque<std::optional<std::string>> answers;

@@ -1,5 +1,7 @@
 #include "Program.h"
 
+#include <QProcess>
+#include <QScreen>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -75,6 +77,17 @@ TEST_F(Startup, AtTheRootThePathsHoldADoubledSeparator) {
     EXPECT_EQ(boxes.texts.front(), "Cannot open file /\\Теги.txt.");
 }
 
+TEST_F(Startup, InADeletedFolderTheBaseDirectoryIsStillItsPath) {
+    const std::string gone = folder.file("gone");
+    QDir().mkpath(QString::fromStdString(gone));
+    QDir::setCurrent(QString::fromStdString(gone));
+    QDir().rmdir(QString::fromStdString(gone));
+    start();
+    EXPECT_EQ(Form1->Label1->Caption.get(), gone);
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_EQ(boxes.texts.front(), "Cannot open file " + gone + "\\Теги.txt.");
+}
+
 TEST_F(Startup, WindowsHaveTheirDesignedPlaceSizeAndBorder) {
     start();
     struct Row {
@@ -101,6 +114,58 @@ TEST_F(Startup, WindowsHaveTheirDesignedPlaceSizeAndBorder) {
     EXPECT_EQ(Form2->minimumSize(), Form2->maximumSize());
 }
 
+// Each window opens inside the screen it is placed on: as designed where that fits, else
+// moved in and, if need be, shrunk. Run once as it is and once more at a scale factor of 2.
+TEST_F(Startup, EveryWindowOpensInsideItsScreen) {
+    start();
+    struct Row {
+        vcl::TForm* form;
+        QPoint place;
+        QSize client;
+    };
+    const Row rows[] = {{Form1, {9, 72}, {1014, 591}},  {Form2, {362, 183}, {497, 210}},
+                        {Form3, {192, 129}, {699, 481}}, {Form4, {192, 133}, {479, 255}},
+                        {Form5, {190, 171}, {688, 453}}, {Form6, {156, 217}, {688, 453}},
+                        {Logo, {0, 0}, {396, 177}}};
+    Form1->Show(); // the splash first, centred, and then the editor window
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.form->objectName().toStdString());
+        r.form->Show();
+        // The frame as designed: the outer size less the client area, the menu bar aside.
+        const QSize frame(r.form->Width - r.form->ClientWidth,
+                          r.form->Height - r.form->ClientHeight -
+                              (r.form == Form1 ? 19 : 0));
+        const QRect area = r.form->screen()->availableGeometry();
+        const QRect opened(r.form->pos(), r.form->size() + frame);
+        EXPECT_TRUE(area.contains(opened)) << "opened " << opened.x() << "," << opened.y() << " "
+                                           << opened.width() << "x" << opened.height();
+        const QRect designed(r.place, r.client + QSize(0, r.form->height() - r.form->ClientHeight) +
+                                          frame);
+        if (r.form != Logo && area.contains(designed)) {
+            EXPECT_EQ(r.form->pos(), r.place);
+            EXPECT_EQ(r.form->ClientArea()->size(), r.client);
+        }
+        if (!area.contains(designed)) {
+            // What does not fit is shrunk only as far as the screen needs.
+            EXPECT_EQ(r.form->ClientArea()->width(),
+                      std::min(r.client.width(), area.width() - frame.width()));
+        }
+    }
+}
+
+TEST(StartupScaled, AtScaleTwoEveryWindowStillOpensInsideItsScreen) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_SCALE_FACTOR", "2");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=Startup.EveryWindowOpensInsideItsScreen"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray out = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
 TEST_F(Startup, ClosingAnotherWindowHidesItAndKeepsItsState) {
     startShown();
     Form4->Show();
@@ -114,9 +179,10 @@ TEST_F(Startup, ClosingAnotherWindowHidesItAndKeepsItsState) {
     EXPECT_EQ(Form4->windowTitle(), "Помощь");
 }
 
-TEST_F(Startup, ClosingTheEditorWindowEndsTheProgramWithUnsavedText) {
+// Text set by the program, not typed, is no change of the user's: no question.
+TEST_F(Startup, ClosingTheEditorWindowEndsTheProgram) {
     startShown();
-    Form1->Memo2->Lines->Text = "unsaved";
+    Form1->Memo2->Lines->Text = "set, not typed";
     QTimer::singleShot(0, [] { Form1->Close(); });
     app_->Run();
     EXPECT_TRUE(app_->Terminated.get());

@@ -152,15 +152,16 @@ launch() {
     rc=0
     wait "$timeout_pid" 2>/dev/null || rc=$?
     program_pid=
-    # 124: ended by timeout; 143: ended by the kill above.
-    [ $rc -eq 124 ] || [ $rc -eq 143 ] || { cat "$tmp/run.log"; fail "the launcher exited with $rc"; }
+    # 124: ended by timeout; 0 or 143: ended by the kill above (the program ends by itself on
+    # SIGTERM once it has kept any unsaved text).
+    [ $rc -eq 124 ] || [ $rc -eq 0 ] || [ $rc -eq 143 ] || { cat "$tmp/run.log"; fail "the launcher exited with $rc"; }
 }
 
 xdg=$tmp/xdg
 copy=$xdg/tegoplet
 launch "$copy" HOME="$tmp/home" XDG_DATA_HOME="$xdg"
 if [ -d "$copy" ]; then
-    diff -r "$installed" "$copy" >"$tmp/diff.log" ||
+    diff -r -x .tegoplet-manifest "$installed" "$copy" >"$tmp/diff.log" ||
         { head -20 "$tmp/diff.log"; fail "the first start's copy differs from the installed library"; }
     [ -w "$copy/Теги.txt" ] || fail "the copied tag list is not writable"
 else

@@ -1,6 +1,7 @@
 // The shipped library as the build writes it, read byte for byte.
 #include "core/Cp1251.h"
 #include "core/LineList.h"
+#include "PaneFit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <ostream>
 #include <sstream>
@@ -72,6 +74,67 @@ const std::vector<Part> kParts = {
 
 fsys::path libraryFile(const std::string& utf8Name) { return kLibrary / fsys::u8path(utf8Name); }
 
+// Every file of the built library, in a stable order.
+std::vector<fsys::path> libraryFiles() {
+    std::vector<fsys::path> files;
+    for (const auto& entry : fsys::recursive_directory_iterator(kLibrary))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string inLibrary(const fsys::path& file) { return fsys::relative(file, kLibrary).string(); }
+
+// A file's lines as a pane shows them, in UTF-8.
+std::vector<std::string> shownLines(const fsys::path& file) {
+    core::LineList list = core::LineList::parse(readBytes(file));
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        out.push_back(shown(std::string(list[i])));
+    return out;
+}
+
+struct Vocabulary {
+    std::set<std::string> headings;                     // UTF-8
+    struct Avoided {
+        std::string term;    // lowered Windows-1251, as it is searched for
+        std::string written; // UTF-8, as the vocabulary writes it
+        std::string use;
+    };
+    std::vector<Avoided> avoided;
+};
+
+std::string trimmed(std::string s) {
+    s.erase(0, s.find_first_not_of(' '));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+Vocabulary readVocabulary() {
+    Vocabulary v;
+    std::istringstream in(readBytes(fsys::path(TEGOPLET_SOURCE_DIR) / "reference" / "vocabulary.txt"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("heading:", 0) == 0) {
+            v.headings.insert(trimmed(line.substr(8)));
+        } else if (line.rfind("term:", 0) == 0) {
+            const std::size_t arrow = line.find("<-");
+            const std::string use = trimmed(line.substr(5, arrow - 5));
+            std::istringstream avoid(line.substr(arrow + 2));
+            for (std::string term; std::getline(avoid, term, ',');)
+                v.avoided.push_back(
+                    {lowered(core::cp1251::encodeFromUtf8(trimmed(term))), trimmed(term), use});
+        }
+    }
+    return v;
+}
+
+// The program's own captions, which the help text quotes as the user sees them even where
+// they use a word the descriptions avoid.
+const std::vector<std::string> kCaptions = {
+    lowered(core::cp1251::encodeFromUtf8("\"Примеры скриптов\"")),
+};
+
 } // namespace
 
 TEST(Library, EveryFileIsWindows1251WithCrLfAndNoMarkOrNul) {
@@ -98,15 +161,81 @@ TEST(Library, EveryFileIsWindows1251WithCrLfAndNoMarkOrNul) {
     EXPECT_GT(files, 0u);
 }
 
-TEST(Library, DescriptionsReadInThePaneWithoutScrollingSideways) {
-    for (const char* folder : {"Data", "Data-CSS", "Dhtml"}) {
-        if (!fsys::is_directory(kLibrary / folder))
+// Every line of a description or of the help text fits the pane that shows it, measured in
+// that pane with its own font: the panes scroll sideways and do not wrap.
+TEST(Library, EveryLineFitsThePaneThatShowsIt) {
+    fit::Panes panes;
+    ASSERT_TRUE(fit::isWindowFont(panes.fontFamily(fit::Pane::Tag)))
+        << "the panes' font is " << panes.fontFamily(fit::Pane::Tag)
+        << ": the fonts of the README's set-up are missing";
+    std::size_t measured = 0;
+    for (const fsys::path& file : libraryFiles()) {
+        const std::optional<fit::Pane> pane = fit::paneOf(file);
+        if (!pane)
             continue;
-        for (const auto& entry : fsys::directory_iterator(kLibrary / folder)) {
-            core::LineList lines = core::LineList::parse(readBytes(entry.path()));
-            for (std::size_t i = 0; i < lines.size(); ++i)
-                EXPECT_LE(lines[i].size(), 90u) << entry.path() << ":" << i + 1;
+        ++measured;
+        const std::string text = fit::shownText(readBytes(file));
+        const std::vector<int> widths = panes.widths(*pane, text);
+        const std::vector<std::string> lines = shownLines(file);
+        const int limit = panes.limit(*pane);
+        std::ostringstream wide;
+        for (std::size_t i = 0; i < widths.size() && i < lines.size(); ++i)
+            if (widths[i] > limit)
+                wide << "\n  " << i + 1 << ": " << widths[i] << "/" << limit << ": " << lines[i];
+        EXPECT_TRUE(wide.str().empty())
+            << inLibrary(file) << " is wider than the " << fit::paneName(*pane) << wide.str();
+    }
+    EXPECT_GT(measured, 0u);
+}
+
+// The panes draw in a proportional font, so spaces line nothing up: a run of spaces after a
+// line's indentation is a column that shows ragged.
+TEST(Library, NothingIsLinedUpWithRunsOfSpaces) {
+    for (const fsys::path& file : libraryFiles()) {
+        const std::vector<std::string> lines = shownLines(file);
+        std::ostringstream runs;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            const std::size_t text = line.find_first_not_of(' ');
+            const std::size_t run = line.find("  ", text == std::string::npos ? line.size() : text);
+            // Spaces at the end are not seen and line nothing up.
+            if (run != std::string::npos && line.find_first_not_of(' ', run) != std::string::npos)
+                runs << "\n  " << i + 1 << ": " << line;
         }
+        EXPECT_TRUE(runs.str().empty()) << inLibrary(file) << " lines up with spaces" << runs.str();
+    }
+}
+
+// One heading per kind of section and one term per concept, as reference/vocabulary.txt
+// lists them.
+TEST(Library, HeadingsAndTermsAreTheVocabularys) {
+    const Vocabulary vocabulary = readVocabulary();
+    ASSERT_FALSE(vocabulary.headings.empty());
+    ASSERT_FALSE(vocabulary.avoided.empty());
+    for (const fsys::path& file : libraryFiles()) {
+        const std::vector<std::string> lines = shownLines(file);
+        const std::string folder = file.parent_path().filename().string();
+        if (folder == "Data" || folder == "Data-CSS" || folder == "Dhtml") {
+            std::set<std::string> seen;
+            for (std::size_t i = 1; i < lines.size(); ++i) {
+                const std::string& line = lines[i];
+                if (line.empty() || line[0] == ' ')
+                    continue;
+                EXPECT_TRUE(vocabulary.headings.count(line))
+                    << inLibrary(file) << ":" << i + 1 << ": the heading \"" << line
+                    << "\" is not in the vocabulary";
+                EXPECT_TRUE(seen.insert(line).second)
+                    << inLibrary(file) << ":" << i + 1 << ": a second \"" << line << "\"";
+            }
+        }
+        std::string text = lowered(readBytes(file));
+        for (const std::string& caption : kCaptions)
+            for (std::size_t at; (at = text.find(caption)) != std::string::npos;)
+                text.erase(at, caption.size());
+        for (const Vocabulary::Avoided& avoid : vocabulary.avoided)
+            EXPECT_EQ(text.find(avoid.term), std::string::npos)
+                << inLibrary(file) << " says \"" << avoid.written << "\": write \"" << avoid.use
+                << "\"";
     }
 }
 

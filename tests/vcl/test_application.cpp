@@ -3,11 +3,16 @@
 #include <vcl/Form.h>
 #include <vcl/Label.h>
 
+#include <core/Messages.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QMessageBox>
+#include <QScreen>
+#include <QWindow>
 #include <QTest>
 #include <QTimer>
 
@@ -87,22 +92,28 @@ TEST(Dispatch, TheRealBoxIsACriticalOneWithOneOkModalForTheProgram) {
     EXPECT_EQ(modality, Qt::ApplicationModal);
 }
 
-TEST(Dispatch, AMessageTooLongForAnyScreenShowsItsTwoEnds) {
-    // A path built from a huge list entry: its middle gives way, between whole characters.
-    const std::string head = "Cannot open file /base\\Data\\";
-    const std::string message = head + std::string(200000, 'x') + "ж" + std::string(994, 'y') + ".txt";
+// A path far longer than a line wraps inside the box instead of running off its edge, so
+// the start and the end of the message are both seen.
+TEST(Dispatch, ALongPathWrapsInsideTheBox) {
+    const std::string path = "/library\\Data\\" + std::string(3000, 'x') + ".txt";
     QString text;
+    int labelWidth = 0, lineHeight = 0, labelHeight = 0;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
         text = box->text();
+        labelWidth = label->sizeHint().width();
+        labelHeight = label->sizeHint().height();
+        lineHeight = label->fontMetrics().height();
         box->buttons().first()->click();
     });
-    vcl::showException(message);
-    EXPECT_TRUE(text.startsWith(QString::fromStdString(head + "xxx")));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("ж") + QString(994, u'y') + ".txt."));
-    EXPECT_TRUE(text.contains(QChar(0x2026)));
-    EXPECT_EQ(text.size(), 2001);
+    vcl::showException("Cannot open file " + path);
+    EXPECT_EQ(text.remove(QChar(0x200B)).toStdString(),
+              core::errorBoxText("Cannot open file " + path));
+    EXPECT_LT(labelWidth, 1000);
+    EXPECT_GT(labelHeight, 10 * lineHeight);
 }
 
 TEST(Application, TitleIsTakenFromTheExecutable) {
@@ -232,6 +243,98 @@ TEST_F(Forms, PlaceAndSizeAsDesigned) {
     MainForm->BorderStyle = vcl::bsNone;
     EXPECT_TRUE(MainForm->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(MainForm->ClientArea()->size(), QSize(479, 255));
+}
+
+// The test desktop: "main", 1280 x 1024 at 96 dpi, and to its right "scaled", the same
+// pixels at 192 dpi, which Qt scales by two to 640 x 512 (the second screen of the
+// offscreen desktop the widget tests run on).
+TEST_F(Forms, AWindowOpensInsideTheScreenItIsPlacedOn) {
+    struct Case {
+        const char* name;
+        QPoint designed;
+        QSize client;
+        vcl::TFormBorderStyle border;
+        QPoint opens; // frame position
+        QSize openClient;
+    };
+    // The frame is reckoned as designed: 8 wider and 27 higher than the client area, 6 and 25
+    // for a fixed border, nothing without one.
+    for (const Case& c : {
+             Case{"fits, unchanged", {9, 72}, {1014, 591}, vcl::bsSizeable, {9, 72}, {1014, 591}},
+             Case{"past the right edge, moved in", {1000, 500}, {688, 453}, vcl::bsSizeable,
+                  {1280 - 696, 500}, {688, 453}},
+             Case{"above and left, moved in", {-40, -30}, {300, 200}, vcl::bsSizeable, {0, 0},
+                  {300, 200}},
+             Case{"too large, shrunk", {0, 0}, {1400, 1100}, vcl::bsSizeable, {0, 0},
+                  {1280 - 8, 1024 - 27}},
+             Case{"scaled screen, shrunk", {1289, 72}, {1014, 591}, vcl::bsSizeable, {1280, 0},
+                  {640 - 8, 512 - 27}},
+             Case{"scaled screen, fixed border", {1300, 300}, {497, 210}, vcl::bsSingle,
+                  {1300, 512 - 235}, {497, 210}},
+             Case{"fixed border too large", {1280, 0}, {700, 600}, vcl::bsSingle, {1280, 0},
+                  {640 - 6, 512 - 25}},
+             Case{"no border", {1600, 400}, {396, 177}, vcl::bsNone, {1920 - 396, 512 - 177},
+                  {396, 177}},
+         }) {
+        SCOPED_TRACE(c.name);
+        vcl::TForm form("Fit");
+        form.BorderStyle = c.border;
+        form.Left = c.designed.x();
+        form.Top = c.designed.y();
+        form.ClientWidth = c.client.width();
+        form.ClientHeight = c.client.height();
+        form.Show();
+        EXPECT_EQ(form.pos(), c.opens);
+        EXPECT_EQ(form.ClientArea()->size(), c.openClient);
+        EXPECT_EQ(form.screen(), QGuiApplication::screenAt(c.opens));
+        if (c.border == vcl::bsSingle) {
+            EXPECT_EQ(form.minimumSize(), form.maximumSize());
+        }
+    }
+}
+
+TEST_F(Forms, ThePlaceAUserGaveIsKeptWhenShownAgain) {
+    Other->ClientWidth = 300;
+    Other->ClientHeight = 200;
+    Other->Show();
+    Other->move(1200, 900); // partly off the screen, as a user may drag it
+    Other->Close();
+    Other->Show();
+    EXPECT_EQ(Other->pos(), QPoint(1200, 900));
+}
+
+TEST_F(Forms, OtherWindowsBelongToTheMainOneAndKeepTheirFrameButtons) {
+    MainForm->Show();
+    Other->Show();
+    ASSERT_NE(Other->windowHandle(), nullptr);
+    EXPECT_EQ(Other->windowHandle()->transientParent(), MainForm->windowHandle());
+    EXPECT_EQ(MainForm->windowHandle()->transientParent(), nullptr);
+    EXPECT_TRUE(Other->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(Other->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(Other->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(Other->windowFlags() & Qt::FramelessWindowHint);
+
+    // A borderless one stays borderless, also when it is shown before the main window.
+    vcl::TForm splash("Splash");
+    splash.BorderStyle = vcl::bsNone;
+    MainForm->Hide();
+    splash.Show();
+    EXPECT_EQ(splash.windowHandle()->transientParent(), MainForm->windowHandle());
+    EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+}
+
+TEST_F(Forms, ShowingAMinimisedWindowRestoresIt) {
+    Other->Show();
+    Other->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(Other->isMinimized());
+    Other->Show();
+    EXPECT_FALSE(Other->isMinimized());
+    EXPECT_TRUE(Other->isVisible());
+    // A maximised window comes back maximised.
+    Other->setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
+    Other->Show();
+    EXPECT_EQ(Other->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized),
+              Qt::WindowMaximized);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Support.h"
 
 #include <vcl/Button.h>
+#include <vcl/Controls.h>
 #include <vcl/Dialogs.h>
 #include <vcl/DirectoryListBox.h>
 #include <vcl/Form.h>
@@ -91,6 +92,34 @@ TEST(Button, IsNeverDefaultAndReportsItsPress) {
     EXPECT_EQ(boxes.texts.size(), 1u);
 }
 
+TEST(Button, EnterAndSpacePressItWhenItHasTheFocus) {
+    QWidget window;
+    vcl::TButton button(&window, "Button1");
+    auto* edit = new QLineEdit(&window);
+    int pressed = 0;
+    button.OnClick = [&](vcl::TObject*) { ++pressed; };
+    window.show();
+    QApplication::setActiveWindow(&window);
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int presses;
+    };
+    for (const Key& k : {Key{Qt::Key_Return, {}, 1}, Key{Qt::Key_Enter, Qt::KeypadModifier, 1},
+                         Key{Qt::Key_Space, {}, 1}, Key{Qt::Key_Return, Qt::ControlModifier, 0},
+                         Key{Qt::Key_Escape, {}, 0}, Key{Qt::Key_A, {}, 0}}) {
+        pressed = 0;
+        button.setFocus();
+        QTest::keyClick(&button, k.key, k.modifiers);
+        EXPECT_EQ(pressed, k.presses) << QKeySequence(k.key | k.modifiers).toString().toStdString();
+    }
+    // Not the default button: Enter in another control leaves it alone.
+    pressed = 0;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(pressed, 0);
+}
+
 TEST(ToolBar, FixedTextButtonsAndSeparatorsLeftToRight) {
     QWidget parent;
     vcl::TToolBar bar(&parent, "ToolBar1");
@@ -118,6 +147,36 @@ TEST(ToolBar, FixedTextButtonsAndSeparatorsLeftToRight) {
     QTest::mouseClick(open, Qt::LeftButton);
     QTest::mouseClick(off, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(ToolBar, AShortCutPressesTheButtonFromAnywhereInItsWindow) {
+    vcl::TForm form("Form1");
+    vcl::TToolBar* bar = new vcl::TToolBar(&form, "ToolBar1");
+    auto* open = new vcl::TToolButton(bar, "ToolButton1");
+    auto* help = new vcl::TToolButton(bar, "ToolButton4");
+    auto* off = new vcl::TToolButton(bar, "ToolButton11");
+    open->ShortCut = "Ctrl+O";
+    help->ShortCut = "F1";
+    off->ShortCut = "Ctrl+I";
+    off->Enabled = false;
+    EXPECT_EQ(open->ShortCut.get(), "Ctrl+O");
+    EXPECT_EQ(bar->buttons().front()->ShortCut.get(), "Ctrl+O");
+    std::vector<std::string> pressed;
+    for (vcl::TToolButton* b : {open, help, off})
+        b->OnClick = [&pressed, b](vcl::TObject*) { pressed.push_back(b->Name()); };
+    auto* edit = new QLineEdit(vcl::containerOf(&form));
+    form.Show();
+    QApplication::setActiveWindow(&form);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_F1);
+    QTest::keyClick(edit, Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_O); // the letter alone is typed
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.size() == 2; }));
+    QTest::qWait(150);
+    EXPECT_THAT(pressed, ElementsAre("ToolButton1", "ToolButton4"));
+    EXPECT_EQ(edit->text(), "o");
+    EXPECT_TRUE(edit->hasFocus());
 }
 
 TEST(Menu, LettersAreGivenPerMenuAndBarItemsAct) {
@@ -151,6 +210,53 @@ TEST(Menu, LettersAreGivenPerMenuAndBarItemsAct) {
     EXPECT_EQ(form.ClientArea()->size(), QSize(300, 100));
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(act).center());
     EXPECT_EQ(acted, 1);
+}
+
+TEST(Menu, F10TakesTheKeyboardIntoTheBarAsAltDoes) {
+    vcl::TForm form("Form");
+    auto* menu = new vcl::TMainMenu(&form, "MainMenu1");
+    auto* find = new vcl::TMenuItem(menu, "N1");
+    find->Caption = "Искать";
+    auto* tags = new vcl::TMenuItem(find, "N2");
+    tags->Caption = "Тегов";
+    auto* css = new vcl::TMenuItem(find, "CSS1");
+    css->Caption = "CSS";
+    auto* act = new vcl::TMenuItem(menu, "N8");
+    act->Caption = "Вставить";
+    std::vector<std::string> chosen;
+    for (vcl::TMenuItem* item : {tags, css, act})
+        item->OnClick = [&chosen, item](vcl::TObject*) {
+            chosen.push_back(item->objectName().toStdString());
+        };
+    auto* edit = new QLineEdit(vcl::containerOf(&form));
+    form.ClientWidth = 300;
+    form.ClientHeight = 100;
+    form.Show();
+    QApplication::setActiveWindow(&form);
+    edit->setFocus();
+
+    // F10 highlights the first item without opening it; F10 again goes back.
+    QTest::keyClick(edit, Qt::Key_F10);
+    EXPECT_EQ(QApplication::focusWidget(), menu);
+    EXPECT_EQ(menu->activeAction(), find);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClick(menu, Qt::Key_F10);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(menu->activeAction(), nullptr);
+
+    // F10, Down opens the first menu; its accelerator letter chooses there.
+    QTest::keyClick(edit, Qt::Key_F10);
+    QTest::keyClick(menu, Qt::Key_Down);
+    ASSERT_EQ(QApplication::activePopupWidget(), find->submenu());
+    QTest::keyClick(find->submenu(), Qt::Key_C);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // Right to an item on the bar, Enter acts.
+    QTest::keyClick(edit, Qt::Key_F10);
+    QTest::keyClick(menu, Qt::Key_Right);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_THAT(chosen, ElementsAre("CSS1", "N8"));
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(edit->text(), "");
 }
 
 TEST(Timer, TicksThroughTheDispatchPointAtItsInterval) {
@@ -195,6 +301,32 @@ TEST_F(FileDialog, RemembersTheConfirmedNameAndMovesTheCurrentDirectory) {
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(dialog.FileName.get(), folder.file("sub/page.htm"));
     EXPECT_THAT(offered, ElementsAre("", folder.file("sub/page.htm")));
+}
+
+TEST_F(FileDialog, WithNoNameToOfferItStartsInTheCurrentFolderOfTheMoment) {
+    for (const char* sub : {"first", "second", "kept"})
+        QDir().mkpath(QString::fromStdString(folder.file(sub)));
+    vcl::TOpenDialog dialog(nullptr, "OpenDialog1");
+    dialog.Filter = "*.htm|*.htm";
+    auto startsIn = [&dialog] {
+        QString shown;
+        QTimer::singleShot(50, [&shown] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            shown = d->directory().absolutePath();
+            d->reject();
+        });
+        EXPECT_FALSE(dialog.Execute());
+        return shown.toStdString();
+    };
+    QDir::setCurrent(QString::fromStdString(folder.file("first")));
+    EXPECT_EQ(startsIn(), folder.file("first"));
+    // Qt's own dialogs remember the folder last shown; this one follows the process.
+    QDir::setCurrent(QString::fromStdString(folder.file("second")));
+    EXPECT_EQ(startsIn(), folder.file("second"));
+    // With a name to offer it starts where that file is.
+    dialog.FileName = folder.file("kept/page.htm");
+    EXPECT_EQ(startsIn(), folder.file("kept"));
 }
 
 TEST_F(FileDialog, TheRealDialogListsHtmInAnyCaseAndTakesANameAsTyped) {

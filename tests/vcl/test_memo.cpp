@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -284,6 +285,79 @@ TEST_F(Memo, WrapsOnlyWithoutAHorizontalScrollBar) {
     EXPECT_EQ(memo->wrapMode(), QsciScintilla::WrapWord);
     memo->WordWrap = false;
     EXPECT_EQ(memo->wrapMode(), QsciScintilla::WrapNone);
+}
+
+// The bars asked for are there whether or not the text overflows, greyed while there is
+// nothing to scroll, as an edit field shows them.
+TEST_F(Memo, ScrollBarsAskedForAreAlwaysShownAndGreyedWithNothingToScroll) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::string wide(400, 'w');
+    std::string tall;
+    for (int i = 0; i < 100; ++i)
+        tall += "line\r\n";
+    struct Case {
+        vcl::TScrollStyle style;
+        bool horizontal, vertical;
+    };
+    for (const Case& c : {Case{vcl::ssNone, false, false}, Case{vcl::ssHorizontal, true, false},
+                          Case{vcl::ssVertical, false, true}, Case{vcl::ssBoth, true, true}}) {
+        SCOPED_TRACE(c.style);
+        memo->ScrollBars = c.style;
+        memo->WordWrap = true;
+        memo->Lines->Text = "short";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(memo->horizontalScrollBar()->isVisible(), c.horizontal);
+        EXPECT_EQ(memo->verticalScrollBar()->isVisible(), c.vertical);
+        EXPECT_FALSE(memo->horizontalScrollBar()->isEnabled());
+        EXPECT_FALSE(memo->verticalScrollBar()->isEnabled());
+        memo->Lines->Text = c.horizontal ? wide + "\r\n" + tall : tall;
+        QCoreApplication::processEvents();
+        memo->viewport()->repaint();
+        EXPECT_EQ(memo->horizontalScrollBar()->isVisible(), c.horizontal);
+        EXPECT_EQ(memo->verticalScrollBar()->isVisible(), c.vertical);
+        // The width to scroll is found as the lines are drawn, and set a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return (!c.horizontal || memo->horizontalScrollBar()->isEnabled()) &&
+                   (!c.vertical || memo->verticalScrollBar()->isEnabled());
+        }));
+    }
+    // Resizing and wrapping do not take them away again.
+    memo->ScrollBars = vcl::ssVertical;
+    memo->Lines->Text = "short";
+    memo->resize(250, 150);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(memo->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(memo->horizontalScrollBar()->isVisible());
+}
+
+// An edit field's text keeps its size, whatever Ctrl does with the wheel or the keypad.
+TEST_F(Memo, NothingZoomsTheText) {
+    window.show();
+    std::string tall;
+    for (int i = 0; i < 100; ++i)
+        tall += "line\r\n";
+    memo->ScrollBars = vcl::ssBoth;
+    memo->Lines->Text = tall;
+    QApplication::setActiveWindow(&window);
+    memo->setFocus();
+    QPoint at = memo->viewport()->rect().center();
+    auto wheel = [&](Qt::KeyboardModifiers modifiers, int delta) {
+        QWheelEvent event(at, memo->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(memo->viewport(), &event);
+    };
+    wheel(Qt::ControlModifier, 120);
+    wheel(Qt::ControlModifier, -240);
+    EXPECT_EQ(memo->SendScintilla(QsciScintilla::SCI_GETZOOM), 0);
+    EXPECT_EQ(memo->verticalScrollBar()->value(), 0);
+    for (Qt::Key key : {Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Slash})
+        QTest::keyClick(memo, key, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(memo->SendScintilla(QsciScintilla::SCI_GETZOOM), 0);
+    EXPECT_EQ(memo->Text.get(), tall);
+    // The wheel alone still scrolls.
+    wheel(Qt::NoModifier, -120);
+    EXPECT_GT(memo->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(Memo, SelectionShowsOnlyWithTheFocus) {

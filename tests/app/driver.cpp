@@ -1,0 +1,135 @@
+// Drives the real program as its user would, loaded into it with LD_PRELOAD by the tests of
+// the executable. The script comes in TEGOPLET_DRIVE, one step a line:
+//   type TEXT        types TEXT into the editor pane
+//   save PATH        presses "Сохранить" and confirms PATH in the save dialog
+//   open PATH        presses "Открыть" and confirms PATH in the open dialog
+//   addtag N|S|D     fills the add-tag window's three inputs and presses "Добавить"
+//   answer BUTTON    the next message box is answered with BUTTON (else its first button)
+//   close            closes the editor window
+//   wait             prints "waiting" and does nothing more
+// Every message box shown is printed as "box: TEXT"; the splash is closed as soon as it is
+// up, so no run waits for its timer.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <cstdio>
+
+namespace {
+
+QWidget* window(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name))
+            return w;
+    return nullptr;
+}
+
+template <class T> T* control(const char* windowName, const char* name) {
+    QWidget* w = window(windowName);
+    return w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
+}
+
+void say(const QString& line) {
+    std::fputs((line + u'\n').toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+class Driver : public QObject {
+public:
+    Driver() {
+        steps_ = QString::fromUtf8(qgetenv("TEGOPLET_DRIVE")).split(u'\n', Qt::SkipEmptyParts);
+        // Two timers: a step that opens a modal window waits inside its timer's slot, and Qt
+        // does not run a slot of that timer again until it returns.
+        steps_timer_.setInterval(20);
+        connect(&steps_timer_, &QTimer::timeout, this, [this] { step(); });
+        steps_timer_.start();
+        modal_timer_.setInterval(20);
+        connect(&modal_timer_, &QTimer::timeout, this, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                answer(modal);
+        });
+        modal_timer_.start();
+    }
+
+private:
+    void step() {
+        if (QApplication::activeModalWidget())
+            return;
+        QWidget* editor = window("Form1");
+        if (busy_ || !editor || !editor->isVisible() || next_ >= steps_.size())
+            return;
+        busy_ = true;
+        run(steps_[next_++]);
+        busy_ = false;
+    }
+
+    void answer(QWidget* modal) {
+        if (modal->objectName() == QLatin1String("Logo")) {
+            modal->close();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            dialog->selectFile(fileAnswer_);
+            static_cast<QDialog*>(dialog)->accept(); // as the dialog's own button does
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            // As it reads: without the zero-width spaces that let a long path wrap.
+            say(QStringLiteral("box: ") + box->text().remove(QChar(0x200B)));
+            QList<QAbstractButton*> buttons = box->buttons();
+            QAbstractButton* chosen = buttons.isEmpty() ? nullptr : buttons.first();
+            for (QAbstractButton* b : buttons)
+                if (!boxAnswer_.isEmpty() && b->text() == boxAnswer_)
+                    chosen = b;
+            boxAnswer_.clear();
+            if (chosen)
+                chosen->click();
+        }
+    }
+
+    void run(const QString& step) {
+        const QString word = step.section(u' ', 0, 0);
+        const QString rest = step.section(u' ', 1);
+        if (word == QLatin1String("type")) {
+            auto* memo = control<QsciScintilla>("Form1", "Memo2");
+            for (QChar c : rest) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(memo, &press);
+                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(memo, &release);
+            }
+        } else if (word == QLatin1String("save") || word == QLatin1String("open")) {
+            fileAnswer_ = rest;
+            control<QAbstractButton>("Form1", word == QLatin1String("save") ? "ToolButton2"
+                                                                            : "ToolButton1")
+                ->click();
+        } else if (word == QLatin1String("addtag")) {
+            const QStringList parts = rest.split(u'|');
+            control<QLineEdit>("Form6", "Edit1")->setText(parts.value(0));
+            control<QLineEdit>("Form6", "Edit2")->setText(parts.value(1));
+            control<QsciScintilla>("Form6", "Memo1")->setText(parts.value(2));
+            control<QAbstractButton>("Form6", "Button1")->click();
+        } else if (word == QLatin1String("answer")) {
+            boxAnswer_ = rest;
+        } else if (word == QLatin1String("close")) {
+            window("Form1")->close();
+        } else if (word == QLatin1String("wait")) {
+            say(QStringLiteral("waiting"));
+        }
+    }
+
+    QStringList steps_;
+    qsizetype next_ = 0;
+    bool busy_ = false;
+    QString fileAnswer_, boxAnswer_;
+    QTimer steps_timer_, modal_timer_;
+};
+
+void startDriving() { new Driver; }
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startDriving)

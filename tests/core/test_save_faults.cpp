@@ -1,0 +1,521 @@
+// Faults met by saves and appends run as processes of their own: killed at random moments,
+// under a size limit, on a full file system, as another user in shared folders. Whatever
+// happens, a file holds all its old bytes or all its new ones, keeps its owner and links,
+// and nothing of the save stays behind once the next save or start has run.
+#include "core/Exceptions.h"
+#include "core/FileOps.h"
+#include "core/FileOpsTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <optional>
+#include <random>
+#include <signal.h>
+#include <sstream>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr uid_t kOther = 65533; // owns the files that kNobody saves
+
+struct Options {
+    std::string input;         // the file that becomes standard input
+    std::string state;         // XDG_STATE_HOME
+    std::optional<uid_t> user; // run as this user (and group), without supplementary groups
+    rlim_t sizeLimit = RLIM_INFINITY;
+    std::optional<std::chrono::microseconds> killAfter;
+};
+
+struct Outcome {
+    bool killed = false;
+    int status = -1; // exit status when not killed
+    std::string out;
+};
+
+Outcome runTool(const std::vector<std::string>& args, const Options& o) {
+    int pipeFds[2];
+    EXPECT_EQ(::pipe(pipeFds), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        int in = ::open(o.input.empty() ? "/dev/null" : o.input.c_str(), O_RDONLY);
+        ::dup2(in, 0);
+        ::dup2(pipeFds[1], 1);
+        ::close(pipeFds[0]);
+        ::setenv("XDG_STATE_HOME", o.state.c_str(), 1);
+        if (o.sizeLimit != RLIM_INFINITY) {
+            rlimit limit{o.sizeLimit, o.sizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (o.user && (::setgroups(0, nullptr) != 0 || ::setgid(*o.user) != 0 ||
+                       ::setuid(*o.user) != 0))
+            ::_exit(97);
+        std::vector<char*> argv{const_cast<char*>(TEGOPLET_SAVE_TOOL)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(98);
+    }
+    ::close(pipeFds[1]);
+    if (o.killAfter) {
+        std::this_thread::sleep_for(*o.killAfter);
+        ::kill(child, SIGKILL);
+    }
+    Outcome r;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        r.out.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    r.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Writes into the file that is there (its inode, links and owner stay), or makes it.
+void overwrite(const std::string& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+struct stat statOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st;
+}
+
+class SaveFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tegoplet-faults-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        base = pattern;
+        // Reachable by the other users the tests run as.
+        ::chmod(base.c_str(), 0755);
+        state = base + "/state";
+        fs::create_directory(state);
+        ::chmod(state.c_str(), 0777);
+        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    }
+    void TearDown() override {
+        core::fs::testing::fallocateHook = ::fallocate;
+        if (!mounted.empty())
+            ::umount2(mounted.c_str(), MNT_DETACH);
+        ::unsetenv("XDG_STATE_HOME");
+        std::error_code ignored;
+        fs::remove_all(base, ignored);
+    }
+
+    std::string at(const std::string& rel) const { return base + "/" + rel; }
+    std::string input(std::string_view bytes) {
+        std::string path = at("input-" + std::to_string(inputs++));
+        overwrite(path, bytes);
+        return path;
+    }
+    Outcome save(const std::string& target, std::string_view bytes, Options o = {},
+                 bool namedTemp = false, int dieAtSync = 0) {
+        o.input = input(bytes);
+        if (o.state.empty())
+            o.state = state;
+        std::vector<std::string> args{"save", target};
+        if (namedTemp)
+            args.push_back("named");
+        if (dieAtSync) {
+            args.push_back("die-at-sync");
+            args.push_back(std::to_string(dieAtSync));
+        }
+        return runTool(args, o);
+    }
+    // Names that a save leaves while it runs, in a folder and in the state folder.
+    std::vector<std::string> leftovers(const std::string& folder) const {
+        std::vector<std::string> names;
+        for (const std::string& dir : {folder, state + "/tegoplet"}) {
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(dir, ec)) {
+                std::string name = e.path().filename().string();
+                if (name.rfind(".tegoplet-", 0) == 0 || dir != folder)
+                    names.push_back(name);
+            }
+        }
+        return names;
+    }
+    // A small file system of its own, so that it can be filled; root only.
+    bool mountFull(const std::string& folder, const char* size) {
+        fs::create_directories(folder);
+        std::string options = std::string("size=") + size;
+        if (::mount("tegoplet-test", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
+            return false;
+        mounted = folder;
+        return true;
+    }
+
+    std::string base, state, mounted;
+    int inputs = 0;
+};
+
+TEST_F(SaveFaults, AnotherUsersWritableFileInASharedFolderKeepsItsOwner) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give a file to another user and save it as a third";
+    struct Row {
+        const char* what;
+        mode_t folderMode;
+    };
+    for (const Row& row : {Row{"sticky, as /tmp", 01777}, Row{"shared with set-group-id", 02777}}) {
+        SCOPED_TRACE(row.what);
+        const std::string folder = at(row.what[0] == 's' && row.what[1] == 't' ? "sticky" : "setgid");
+        fs::create_directory(folder);
+        ASSERT_EQ(::chown(folder.c_str(), 0, kOther), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), row.folderMode), 0);
+        const std::string file = folder + "/page.htm";
+        overwrite(file, "old");
+        ASSERT_EQ(::chown(file.c_str(), kOther, kOther), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+
+        Options asNobody;
+        asNobody.user = kNobody;
+        Outcome r = save(file, "new text", asNobody);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(bytesOf(file), "new text");
+        struct stat st = statOf(file);
+        EXPECT_EQ(st.st_uid, kOther);
+        EXPECT_EQ(st.st_gid, kOther);
+        EXPECT_EQ(st.st_mode & 07777, 0666u);
+        EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
+    }
+}
+
+TEST_F(SaveFaults, AFolderThatTakesNoFileHasTheBackupInTheStateFolder) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to save as a user to whom the folder is closed";
+    const std::string folder = at("closed");
+    fs::create_directory(folder);
+    const std::string file = folder + "/page.htm";
+    overwrite(file, std::string(5000, 'o'));
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    Options asNobody;
+    asNobody.user = kNobody;
+    asNobody.state = at("nobody-state");
+    fs::create_directory(asNobody.state);
+    ASSERT_EQ(::chown(asNobody.state.c_str(), kNobody, kNobody), 0);
+
+    Outcome r = save(file, "new", asNobody);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(bytesOf(file), "new");
+    EXPECT_EQ(statOf(file).st_uid, 0u);
+    EXPECT_TRUE(fs::is_directory(asNobody.state + "/tegoplet"));
+    EXPECT_TRUE(fs::is_empty(asNobody.state + "/tegoplet"));
+    // Without a state folder the old bytes cannot be made safe, so the file is not touched.
+    asNobody.state = at("nowhere/no");
+    r = save(file, "newer", asNobody);
+    EXPECT_EQ(r.out, "Stream write error");
+    EXPECT_EQ(bytesOf(file), "new");
+}
+
+TEST_F(SaveFaults, LinksAttributesAndAclsStay) {
+    struct Row {
+        const char* what;
+        bool hardLink;
+        bool attribute;
+        bool acl;
+    };
+    for (const Row& row : {Row{"hard link", true, false, false},
+                           Row{"extended attribute", false, true, false},
+                           Row{"ACL", false, false, true},
+                           Row{"all three", true, true, true}}) {
+        SCOPED_TRACE(row.what);
+        const std::string file = at("page.htm"), link = at("other name.htm");
+        fs::remove(file);
+        fs::remove(link);
+        overwrite(file, "old");
+        ::chmod(file.c_str(), 0640);
+        if (row.hardLink) {
+            ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+        }
+        const std::string note = "сохранить";
+        if (row.attribute && ::setxattr(file.c_str(), "user.note", note.data(), note.size(), 0) != 0)
+            GTEST_SKIP() << "this file system keeps no extended attributes";
+        // An ACL as the system stores it: owner rw, user 65534 rw, group r, mask rw, others none.
+        const unsigned char acl[] = {2, 0, 0, 0,                                   // version
+                                     1, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,           // owner
+                                     2, 0, 6, 0, 0xFE, 0xFF, 0, 0,                 // 65534
+                                     4, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF,           // group
+                                     0x10, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,        // mask
+                                     0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};       // others
+        if (row.acl && ::setxattr(file.c_str(), "system.posix_acl_access", acl, sizeof acl, 0) != 0)
+            GTEST_SKIP() << "this file system keeps no ACLs";
+        const struct stat before = statOf(file);
+
+        Outcome r = save(file, "new");
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(bytesOf(file), "new");
+        const struct stat after = statOf(file);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        if (row.hardLink) {
+            EXPECT_EQ(bytesOf(link), "new");
+            EXPECT_EQ(statOf(link).st_ino, after.st_ino);
+        }
+        char value[256];
+        if (row.attribute) {
+            ssize_t n = ::getxattr(file.c_str(), "user.note", value, sizeof value);
+            EXPECT_EQ(std::string(value, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), note);
+        }
+        if (row.acl) {
+            ssize_t n = ::getxattr(file.c_str(), "system.posix_acl_access", value, sizeof value);
+            EXPECT_EQ(std::string(value, static_cast<std::size_t>(std::max<ssize_t>(n, 0))),
+                      std::string(reinterpret_cast<const char*>(acl), sizeof acl));
+        }
+        EXPECT_EQ(leftovers(base), std::vector<std::string>{});
+    }
+}
+
+// Saves that cannot be had leave the old bytes whole and nothing behind, on both paths: the
+// rename of a new file, and the write in place (here for a file with a second link).
+TEST_F(SaveFaults, NoRoomLeavesTheOldFileWhole) {
+    enum Fault { SizeLimit, FullFileSystem, NoRoomReservation };
+    struct Row {
+        const char* what;
+        Fault fault;
+        bool inPlace;
+    };
+    const Row rows[] = {
+        {"size limit, rename", SizeLimit, false},
+        {"size limit, in place", SizeLimit, true},
+        {"full file system, rename", FullFileSystem, false},
+        {"full file system, in place", FullFileSystem, true},
+        {"no room reservation, in place", NoRoomReservation, true},
+    };
+    const std::string old(10000, 'o'), fresh(300 * 1024, 'n');
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string folder = at(std::string("case-") + std::to_string(row.fault) +
+                                (row.inPlace ? "-in-place" : "-rename"));
+        if (row.fault == FullFileSystem) {
+            if (::geteuid() != 0 || !mountFull(folder, "256k")) {
+                std::cout << "[  SKIPPED ] " << row.what << ": needs root to mount a small file system\n";
+                continue;
+            }
+        } else {
+            fs::create_directory(folder);
+        }
+        const std::string file = folder + "/page.htm";
+        overwrite(file, old);
+        if (row.inPlace) {
+            ASSERT_EQ(::link(file.c_str(), (folder + "/link.htm").c_str()), 0);
+        }
+
+        std::string message;
+        if (row.fault == NoRoomReservation) {
+            // FUSE and NFS answer so; the seam stands for them here.
+            core::fs::testing::fallocateHook = [](int, int, off_t, off_t) {
+                errno = EOPNOTSUPP;
+                return -1;
+            };
+            try {
+                core::fs::saveFile(file, fresh);
+            } catch (const core::Exception& e) {
+                message = e.message();
+            }
+            core::fs::testing::fallocateHook = ::fallocate;
+        } else {
+            Options o;
+            if (row.fault == SizeLimit)
+                o.sizeLimit = 50 * 1024;
+            Outcome r = save(file, fresh, o);
+            EXPECT_FALSE(r.killed);
+            message = r.out;
+        }
+        EXPECT_EQ(message, "Stream write error");
+        EXPECT_EQ(bytesOf(file), old);
+        if (row.inPlace) {
+            EXPECT_EQ(bytesOf(folder + "/link.htm"), old);
+        }
+        EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
+        if (!mounted.empty()) {
+            ::umount2(mounted.c_str(), MNT_DETACH);
+            mounted.clear();
+        }
+    }
+}
+
+// The next save into a folder takes out what killed saves left; what a live save holds
+// (locked), and names that only look alike, stay.
+TEST_F(SaveFaults, TheNextSaveTakesOnlyUnheldLeftovers) {
+    const std::string folder = at("docs");
+    fs::create_directory(folder);
+    for (const char* name : {".tegoplet-0123456789ab", ".tegoplet-0123456789ac",
+                             ".tegoplet-notmine", ".tegoplet-0123456789ad.backup"})
+        overwrite(folder + "/" + name, "left");
+    // A live save of another instance holds its file locked.
+    int held = ::open((folder + "/.tegoplet-0123456789ac").c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
+
+    Outcome r = save(folder + "/page.htm", "new");
+    ::close(held);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    // The backup was cut short (no header): its file was never touched, so it just goes.
+    EXPECT_EQ(names, (std::vector<std::string>{".tegoplet-0123456789ac", ".tegoplet-notmine",
+                                               "page.htm"}));
+}
+
+TEST_F(SaveFaults, AppendUnderASizeLimitLeavesNoPartLine) {
+    const std::string list = at("Теги.txt");
+    overwrite(list, std::string(1000, 'x') + "\r\n");
+    Options o;
+    o.sizeLimit = 1008;
+    Outcome r = runTool({"append", base + "/Теги.txt", "abcdefghij"}, o);
+    EXPECT_FALSE(r.killed);
+    EXPECT_EQ(r.out, "I/O error 112");
+    EXPECT_EQ(bytesOf(list), std::string(1000, 'x') + "\r\n");
+}
+
+// Killed at random moments of a save, again and again: the file is old or new at once after
+// a rename, and after the start-up restore for a write in place; the next save or the
+// restore leaves nothing behind.
+TEST_F(SaveFaults, KilledSavesLeaveOldOrNewBytesAndNoDebris) {
+    struct Row {
+        const char* what;
+        bool inPlace;
+        bool namedTemp;
+        bool closedFolder; // as another user, so the backup goes to the state folder
+    };
+    const Row rows[] = {
+        {"rename of an unnamed new file", false, false, false},
+        {"rename of a named new file", false, true, false},
+        {"in place, backup beside", true, false, false},
+        {"in place, backup in the state folder", true, false, true},
+    };
+    const std::string old(3 << 20, 'o'), fresh(4 << 20, 'n');
+    std::mt19937 random(11);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.closedFolder && ::geteuid() != 0) {
+            std::cout << "[  SKIPPED ] " << row.what << ": needs root, to save as another user\n";
+            continue;
+        }
+        const std::string folder = at(std::string("kill-") + (row.inPlace ? "p" : "r") +
+                                      (row.namedTemp ? "n" : "") + (row.closedFolder ? "c" : ""));
+        fs::create_directory(folder);
+        const std::string file = folder + "/page.htm";
+        Options o;
+        if (row.closedFolder) {
+            o.user = kNobody;
+            o.state = at("nobody-state");
+            fs::create_directories(o.state);
+            ASSERT_EQ(::chown(o.state.c_str(), kNobody, kNobody), 0);
+        }
+        auto reset = [&] {
+            overwrite(file, old);
+            ::chmod(file.c_str(), 0666);
+            if (row.inPlace && !fs::exists(folder + "/link.htm")) {
+                ASSERT_EQ(::link(file.c_str(), (folder + "/link.htm").c_str()), 0);
+            }
+        };
+        reset();
+        ::chmod(folder.c_str(), row.closedFolder ? 0755 : 0777);
+        // How long one save takes, to spread the kills over it.
+        auto start = std::chrono::steady_clock::now();
+        Outcome whole = save(file, fresh, o, row.namedTemp);
+        ASSERT_EQ(whole.status, 0) << whole.out;
+        auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start);
+        int mixedBeforeRestore = 0;
+        for (int kill = 0; kill < 30; ++kill) {
+            reset();
+            Options killed = o;
+            killed.killAfter = std::chrono::microseconds(
+                std::uniform_int_distribution<long>(0, took.count() * 6 / 5)(random));
+            save(file, fresh, killed, row.namedTemp);
+            std::string now = bytesOf(file);
+            if (row.inPlace) {
+                mixedBeforeRestore += now != old && now != fresh;
+                Options restore = o;
+                restore.input.clear();
+                if (restore.state.empty())
+                    restore.state = state;
+                runTool({"restore"}, restore);
+                now = bytesOf(file);
+            } else {
+                // The next save into the folder takes what the killed one left.
+                overwrite(at("scratch"), "");
+                ASSERT_EQ(save(folder + "/other.htm", "x", o).status, 0);
+            }
+            ASSERT_TRUE(now == old || now == fresh)
+                << "kill " << kill << ": " << now.size() << " bytes, neither old nor new";
+            const std::vector<std::string> left = leftovers(folder);
+            std::vector<std::string> stateLeft;
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(o.state.empty() ? state + "/tegoplet"
+                                                                        : o.state + "/tegoplet",
+                                                        ec))
+                stateLeft.push_back(e.path().filename().string());
+            ASSERT_EQ(left, std::vector<std::string>{}) << "kill " << kill;
+            ASSERT_EQ(stateLeft, std::vector<std::string>{}) << "kill " << kill;
+            if (row.inPlace) {
+                ASSERT_EQ(statOf(folder + "/link.htm").st_ino, statOf(file).st_ino);
+            }
+        }
+        std::cout << row.what << ": " << mixedBeforeRestore
+                  << " of 30 kills left a mix that the restore put back\n";
+    }
+}
+
+// A write in place killed once its backup is synced, and once the new bytes are written:
+// the start-up restore brings the old bytes back both times.
+TEST_F(SaveFaults, TheStartUpRestorePutsBackAWriteInPlaceKilledMidway) {
+    const std::string file = at("page.htm"), link = at("link.htm");
+    for (int sync : {1, 2}) {
+        SCOPED_TRACE(sync == 1 ? "killed after the backup" : "killed after the new bytes");
+        fs::remove(link);
+        overwrite(file, "old bytes");
+        ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+        Outcome r = save(file, "new", {}, false, sync);
+        EXPECT_TRUE(r.killed);
+        EXPECT_EQ(bytesOf(file), sync == 1 ? "old bytes" : "new");
+        EXPECT_EQ(leftovers(base).size(), 2u); // the backup, and its name in the state folder
+        Options restore;
+        restore.state = state;
+        runTool({"restore"}, restore);
+        EXPECT_EQ(bytesOf(file), "old bytes");
+        EXPECT_EQ(bytesOf(link), "old bytes");
+        EXPECT_EQ(leftovers(base), std::vector<std::string>{});
+    }
+}
+
+} // namespace
