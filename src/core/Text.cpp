@@ -3,6 +3,7 @@
 #include "Cp1251.h"
 #include "Scan.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #if defined(__SSE2__)
@@ -10,6 +11,7 @@
 #endif
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 #define TEGOPLET_SSSE3 1
 #endif
@@ -287,6 +289,133 @@ bool hasSsse3() {
     }();
     return has;
 }
+
+// AVX2 needs the processor and the system, which must save the wide registers.
+bool hasAvx2() {
+    static const bool has = [] {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_OSXSAVE) || !(ecx & bit_AVX))
+            return false;
+        unsigned low = 0, high = 0;
+        __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+        if ((low & 6) != 6)
+            return false;
+        return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2);
+    }();
+    return has;
+}
+
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i lookUpRows256(
+    const std::array<std::array<std::uint8_t, 16>, 4>& rows, __m256i column, __m256i row) {
+    __m256i out = _mm256_setzero_si256();
+    for (int i = 0; i < 4; ++i) {
+        const __m256i values = _mm256_shuffle_epi8(
+            _mm256_broadcastsi128_si256(
+                _mm_load_si128(reinterpret_cast<const __m128i*>(rows[i].data()))),
+            column);
+        out = _mm256_or_si256(
+            out, _mm256_and_si256(_mm256_cmpeq_epi8(row, _mm256_set1_epi8(char(i << 4))), values));
+    }
+    return out;
+}
+
+// The shuffles of two groups of eight, one for each half.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i shuffles256(unsigned high,
+                                                                                 unsigned low) {
+    return _mm256_set_m128i(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kShuffles.control[high].data())),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kShuffles.control[low].data())));
+}
+
+// The same as decodeWide, thirty-two bytes at a time. The first block of a text is left to
+// decodeWide, whose break test needs no byte before it.
+__attribute__((target("avx2"))) void decodeWider(Cursor& c, const char* limit) {
+    const char* const begin = c.begin;
+    const char* const end = c.end;
+    const char* p = c.p;
+    char* o = c.o;
+    const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i belowC0 = _mm256_set1_epi8(static_cast<char>(0xBF));
+    const __m256i belowF0 = _mm256_set1_epi8(static_cast<char>(0xEF));
+    const __m256i sixteen = _mm256_set1_epi8(0x10), low6 = _mm256_set1_epi8(0x3F);
+    const __m256i low4 = _mm256_set1_epi8(0x0F), rowBits = _mm256_set1_epi8(0x30);
+    const __m256i trailMark = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i leadD0 = _mm256_set1_epi8(static_cast<char>(0xD0));
+    const MiddleRows& middle = middleRows();
+    // A block writes at most 64 bytes, and the slow case after a cut block four more.
+    while (p > begin && end - p > 32 && limit - o >= 72) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i previous = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+        const __m256i isCr = _mm256_cmpeq_epi8(x, cr), isLf = _mm256_cmpeq_epi8(x, lf);
+        unsigned special = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_or_si256(_mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), isCr),
+                            _mm256_andnot_si256(_mm256_cmpeq_epi8(previous, cr), isLf))));
+        const unsigned high = static_cast<unsigned>(_mm256_movemask_epi8(x));
+        if (high == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), x);
+            if (special == 0) {
+                p += 32;
+                o += 32;
+                continue;
+            }
+            const int plain = std::countr_zero(special);
+            p += plain;
+            o += plain;
+            decodeOne(begin, p, end, o);
+            continue;
+        }
+        const __m256i isHigh = _mm256_cmpgt_epi8(zero, x);
+        const __m256i letter = _mm256_and_si256(_mm256_cmpgt_epi8(x, belowC0), isHigh);
+        __m256i first = _mm256_sub_epi8(leadD0, _mm256_cmpgt_epi8(x, belowF0));
+        __m256i trail =
+            _mm256_or_si256(_mm256_and_si256(_mm256_add_epi8(x, sixteen), low6), trailMark);
+        first = _mm256_or_si256(_mm256_and_si256(letter, first), _mm256_andnot_si256(letter, x));
+        unsigned twoBytes = static_cast<unsigned>(_mm256_movemask_epi8(letter));
+        if (const unsigned middles = high & ~twoBytes) {
+            const __m256i isMiddle = _mm256_andnot_si256(letter, isHigh);
+            const __m256i column = _mm256_and_si256(x, low4), row = _mm256_and_si256(x, rowBits);
+            const __m256i lead = lookUpRows256(middle.lead, column, row);
+            const __m256i second = lookUpRows256(middle.trail, column, row);
+            special |= middles &
+                       static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lead, zero)));
+            twoBytes |= middles;
+            first = _mm256_or_si256(_mm256_and_si256(isMiddle, lead),
+                                    _mm256_andnot_si256(isMiddle, first));
+            trail = _mm256_or_si256(_mm256_and_si256(isMiddle, second),
+                                    _mm256_andnot_si256(isMiddle, trail));
+        }
+        // Unpacking works within each half: the low pairs are bytes 0..7 and 16..23, the
+        // high ones 8..15 and 24..31.
+        const unsigned m0 = twoBytes & 0xFF, m1 = (twoBytes >> 8) & 0xFF;
+        const unsigned m2 = (twoBytes >> 16) & 0xFF, m3 = twoBytes >> 24;
+        const __m256i low = _mm256_shuffle_epi8(_mm256_unpacklo_epi8(first, trail), shuffles256(m2, m0));
+        const __m256i upper = _mm256_shuffle_epi8(_mm256_unpackhi_epi8(first, trail), shuffles256(m3, m1));
+        char* at = o;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(low));
+        at += kShuffles.length[m0];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(upper));
+        at += kShuffles.length[m1];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_extracti128_si256(low, 1));
+        at += kShuffles.length[m2];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_extracti128_si256(upper, 1));
+        at += kShuffles.length[m3];
+        if (special == 0) {
+            p += 32;
+            o = at;
+            continue;
+        }
+        const int plain = std::countr_zero(special);
+        const unsigned before = twoBytes & static_cast<unsigned>((std::uint64_t(1) << plain) - 1);
+        p += plain;
+        o += plain + kShuffles.length[before & 0xFF] + kShuffles.length[(before >> 8) & 0xFF] +
+             kShuffles.length[(before >> 16) & 0xFF] + kShuffles.length[before >> 24] - 32;
+        decodeOne(begin, p, end, o);
+    }
+    c.p = p;
+    c.o = o;
+}
 #endif
 
 // What the size of a text depends on: its breaks, its CR LF pairs, its characters outside
@@ -385,6 +514,47 @@ __attribute__((target("ssse3"))) const char* countWide(const char* p, const char
     }
     return p;
 }
+
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void addLanes256(std::size_t& total,
+                                                                             __m256i counts) {
+    const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+    total += static_cast<std::size_t>(_mm256_extract_epi64(sums, 0)) +
+             static_cast<std::size_t>(_mm256_extract_epi64(sums, 1)) +
+             static_cast<std::size_t>(_mm256_extract_epi64(sums, 2)) +
+             static_cast<std::size_t>(_mm256_extract_epi64(sums, 3));
+}
+
+// The same, thirty-two bytes at a time.
+__attribute__((target("avx2"))) const char* countWider(const char* p, const char* end, Counts& n) {
+    const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low4 = _mm256_set1_epi8(0x0F), one = _mm256_set1_epi8(1);
+    const LongerLookup& l = longerLookup();
+    const __m256i rowBit = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(l.rowBit.data())));
+    const __m256i columnRows = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(l.columnRows.data())));
+    while (end - p > 32) {
+        __m256i breaks = zero, pairs = zero, high = zero, longer = zero;
+        for (int i = 0; i < 255 && end - p > 32; ++i, p += 32) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+            const __m256i isCr = _mm256_cmpeq_epi8(x, cr);
+            breaks = _mm256_sub_epi8(breaks, _mm256_or_si256(isCr, _mm256_cmpeq_epi8(x, lf)));
+            pairs = _mm256_sub_epi8(pairs, _mm256_and_si256(isCr, _mm256_cmpeq_epi8(next, lf)));
+            high = _mm256_sub_epi8(high, _mm256_cmpgt_epi8(zero, x));
+            const __m256i row =
+                _mm256_shuffle_epi8(rowBit, _mm256_and_si256(_mm256_srli_epi16(x, 4), low4));
+            const __m256i rows = _mm256_shuffle_epi8(columnRows, _mm256_and_si256(x, low4));
+            longer = _mm256_add_epi8(longer, _mm256_min_epu8(_mm256_and_si256(row, rows), one));
+        }
+        addLanes256(n.breaks, breaks);
+        addLanes256(n.pairs, pairs);
+        addLanes256(n.high, high);
+        addLanes256(n.longer, longer);
+    }
+    return p;
+}
 #endif
 
 } // namespace
@@ -404,6 +574,8 @@ Sizes measure(std::string_view bytes) {
     const char* p = bytes.data();
     const char* end = p + bytes.size();
 #if defined(TEGOPLET_SSSE3)
+    if (hasAvx2())
+        p = countWider(p, end, n);
     if (hasSsse3())
         p = countWide(p, end, n);
 #endif
@@ -424,8 +596,15 @@ std::size_t Utf8Pieces::next(char* out, std::size_t room) {
     Cursor c{begin_, p_, end_, out};
     const char* limit = out + room;
 #if defined(TEGOPLET_SSSE3)
-    if (hasSsse3())
+    if (hasSsse3()) {
+        if (hasAvx2()) {
+            // The first block goes sixteen at a time, the rest thirty-two.
+            if (c.p == c.begin)
+                decodeWide(c, std::min<const char*>(limit, c.o + 72));
+            decodeWider(c, limit);
+        }
         decodeWide(c, limit);
+    }
 #endif
     decodePortable(c, limit);
     // The wide blocks leave a CR LF as it is, and may stop between the two.
@@ -478,16 +657,29 @@ Sizes measure(const ReadPiece& read) {
     return total;
 }
 
-void decode(const ReadPiece& read, const std::function<bool(std::string_view)>& take) {
-    const std::size_t room = 3 * kChunk + Utf8Pieces::kSlack;
+void decode(const ReadPiece& read, const std::function<bool(std::string_view)>& take,
+            std::size_t room) {
+    // Room for the text of at least one whole piece of input.
+    const std::size_t onePiece = 3 * kChunk + Utf8Pieces::kSlack;
+    room = std::max(room, onePiece);
     std::unique_ptr<char[]> out(new char[room]);
+    std::size_t used = 0;
+    bool going = true;
     forEachChunk(read, [&](std::string_view chunk) {
         Utf8Pieces pieces(chunk);
-        while (!pieces.done())
-            if (!take(std::string_view(out.get(), pieces.next(out.get(), room))))
-                return false;
+        while (!pieces.done()) {
+            if (room - used < onePiece) {
+                going = take(std::string_view(out.get(), used));
+                used = 0;
+                if (!going)
+                    return false;
+            }
+            used += pieces.next(out.get() + used, room - used);
+        }
         return true;
     });
+    if (going && used > 0)
+        take(std::string_view(out.get(), used));
 }
 
 std::string normaliseToUtf8(std::string_view bytes) {

@@ -48,7 +48,10 @@ using ReadPiece = std::function<std::size_t(char* out, std::size_t room)>;
 // The same two, for text read a piece at a time, so that the bytes need not be in memory
 // whole either: the sizes of the normalised text, and its UTF-8 handed to take in pieces,
 // which stops early when take returns false. Both stop at the first NUL.
+// Pieces of text gather up to about room bytes before they go to take, for a destination
+// whose every call costs something of its own.
 Sizes measure(const ReadPiece& read);
-void decode(const ReadPiece& read, const std::function<bool(std::string_view utf8)>& take);
+void decode(const ReadPiece& read, const std::function<bool(std::string_view utf8)>& take,
+            std::size_t room = 0);
 
 } // namespace core::text

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -173,8 +174,9 @@ template <typename Fill> void TMemo::replaceDocument(std::size_t bytes, Fill fil
     SendScintilla(SCI_SETSTATUS, static_cast<long>(SC_STATUS_OK));
     try {
         if (bytes > 0) {
-            // One byte more: Scintilla grows a buffer that would be exactly full.
-            SendScintilla(SCI_ALLOCATE, bytes + 1);
+            // A little room to spare: Scintilla moves the whole text to a larger buffer when
+            // an insertion would fill it, and reading it through a pointer inserts one byte.
+            SendScintilla(SCI_ALLOCATE, bytes + 16);
             SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
             fill();
             SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
@@ -218,11 +220,17 @@ bool TMemo::holdsText(const core::text::ReadPiece& read, const core::text::Sizes
 }
 
 void TMemo::takeText(const core::text::ReadPiece& read, const core::text::Sizes& sizes) {
+    // Each insertion costs Scintilla a pass over its view besides the copy, so the text goes
+    // in a few large pieces; never more room than the text needs.
+    constexpr std::size_t kMostRoom = 4 << 20;
     replaceDocument(sizes.utf8, [&] {
-        core::text::decode(read, [this](std::string_view piece) {
-            SendScintilla(SCI_APPENDTEXT, piece.size(), piece.data());
-            return true;
-        });
+        core::text::decode(
+            read,
+            [this](std::string_view piece) {
+                SendScintilla(SCI_APPENDTEXT, piece.size(), piece.data());
+                return true;
+            },
+            std::min(kMostRoom, sizes.utf8));
     });
 }
 
