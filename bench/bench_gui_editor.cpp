@@ -31,10 +31,12 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,39 +110,83 @@ void BM_Open(benchmark::State& state) {
 }
 
 // The floor: a QScintilla of the pane's size and font that is handed the decoded text, with
-// a fresh document without style bytes each time, as the pane gets one.
+// a fresh document without style bytes, undo or modification notices each time, as the pane
+// gets one.
+class Floor {
+public:
+    Floor() : bare_(Form1) {
+        bare_.setGeometry(pane()->geometry());
+        bare_.setFont(pane()->font());
+        bare_.SendScintilla(Sci::SCI_SETMODEVENTMASK, 0L);
+        bare_.show();
+    }
+    void fresh() {
+        void* doc = reinterpret_cast<void*>(
+            bare_.SendScintilla(Sci::SCI_CREATEDOCUMENT, 0UL, long(Sci::SC_DOCUMENTOPTION_STYLES_NONE)));
+        bare_.SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, doc);
+        bare_.SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, doc);
+        bare_.SendScintilla(Sci::SCI_SETCODEPAGE, long(Sci::SC_CP_UTF8));
+        bare_.SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0L);
+        paint(&bare_);
+    }
+    // Handed over the quickest way Scintilla takes a text: its length known, its room made
+    // at once, in one insertion.
+    void open(const Document& d) {
+        bare_.SendScintilla(Sci::SCI_ALLOCATE, d.utf8.size() + 16);
+        bare_.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(d.utf8.size()), d.utf8.data());
+        paint(&bare_);
+    }
+
+private:
+    QsciScintilla bare_;
+};
+
 void BM_OpenFloor(benchmark::State& state) {
     const Document& d = document(static_cast<std::size_t>(state.range(0)));
-    QsciScintilla bare(Form1);
-    bare.setGeometry(pane()->geometry());
-    bare.setFont(pane()->font());
-    bare.show();
-    auto fresh = [&] {
-        void* doc = reinterpret_cast<void*>(
-            bare.SendScintilla(Sci::SCI_CREATEDOCUMENT, 0UL, long(Sci::SC_DOCUMENTOPTION_STYLES_NONE)));
-        bare.SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, doc);
-        bare.SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, doc);
-        bare.SendScintilla(Sci::SCI_SETCODEPAGE, long(Sci::SC_CP_UTF8));
-        bare.SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0L);
-        paint(&bare);
-    };
-    bare.SendScintilla(Sci::SCI_SETMODEVENTMASK, 0L);
-    auto open = [&] {
-        bare.SendScintilla(Sci::SCI_SETTEXT, 0UL, d.utf8.c_str());
-        paint(&bare);
-    };
+    Floor floor;
     for (auto _ : state) {
         state.PauseTiming();
-        fresh();
+        floor.fresh();
         state.ResumeTiming();
-        open();
+        floor.open(d);
     }
-    fresh();
+    floor.fresh();
     bench::PeakMeter meter;
-    open();
+    floor.open(d);
     // The decoded text stands in for the file: it is not counted against the floor.
     state.counters["peak_per_MB"] = meter.peakBytes() / static_cast<double>(d.bytes);
     state.SetBytesProcessed(state.iterations() * static_cast<long long>(d.bytes));
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double timed(const std::function<void()>& step) {
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+// The open and its floor in turns, so that whatever else the machine does weighs on both:
+// the median of the ratios of each pair.
+void BM_OpenPaired(benchmark::State& state) {
+    const Document& d = document(static_cast<std::size_t>(state.range(0)));
+    Floor floor;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        pane()->Lines->Clear();
+        paint(pane());
+        const double open = timed([&] { openInPane(d); });
+        floor.fresh();
+        const double bare = timed([&] { floor.open(d); });
+        state.SetIterationTime(open);
+        ratios.push_back(open / bare);
+    }
+    state.counters["ratio"] = median(ratios);
+    pane()->Lines->Clear();
 }
 
 // Keys in the 20 MB document, the caret put at a line first (not timed) and each key timed
@@ -168,13 +214,6 @@ void ensure20MB() {
         openInPane(d);
         pane()->setFocus();
     }
-}
-
-double timed(const std::function<void()>& step) {
-    QElapsedTimer clock;
-    clock.start();
-    step();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
 void keyBenchmark(benchmark::State& state, const char* key, Where where) {
@@ -289,6 +328,7 @@ void BM_HugeEntryPick(benchmark::State& state) {
 
 BENCHMARK(BM_Open)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenFloor)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPaired)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_OpenOneLine)->Arg(2)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OneLineEnd)->Arg(2)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OneLineHome)->Arg(2)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -368,9 +408,12 @@ int main(int argc, char** argv) {
 
     bench::RatioReporter reporter;
     int rc = bench::runAll(argc, argv, reporter);
+    if (double paired = reporter.counter("BM_OpenPaired/20", "ratio"); paired > 0)
+        std::printf("ratio BM_Open/20 / BM_OpenFloor/20, taken in turns = %.2f (target at most "
+                    "1.20)%s\n",
+                    paired, paired <= 1.2 ? "" : "  MISSED");
     for (const char* mb : {"/1", "/10", "/20", "/100"}) {
-        reporter.printRatio(std::string("BM_Open") + mb, std::string("BM_OpenFloor") + mb,
-                            std::string(mb) == "/20" ? 1.2 : 0);
+        reporter.printRatio(std::string("BM_Open") + mb, std::string("BM_OpenFloor") + mb);
         for (double target : {3.0})
             if (std::string(mb) == "/20" || std::string(mb) == "/100") {
                 double peak = reporter.counter(std::string("BM_Open") + mb, "peak_per_MB");

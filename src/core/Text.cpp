@@ -617,7 +617,7 @@ std::size_t Utf8Pieces::next(char* out, std::size_t room) {
 namespace {
 
 // Input pieces of this size and their decoded text stay in the processor's cache.
-constexpr std::size_t kChunk = 256 * 1024;
+constexpr std::size_t kChunk = 64 * 1024;
 
 // Calls body with each piece that read gives, up to the first NUL. A CR that ends a piece is
 // kept back for the next one, so that a CR LF never falls apart between two.

@@ -220,9 +220,9 @@ bool TMemo::holdsText(const core::text::ReadPiece& read, const core::text::Sizes
 }
 
 void TMemo::takeText(const core::text::ReadPiece& read, const core::text::Sizes& sizes) {
-    // Each insertion costs Scintilla a pass over its view besides the copy, so the text goes
-    // in a few large pieces; never more room than the text needs.
-    constexpr std::size_t kMostRoom = 4 << 20;
+    // Pieces small enough to stay in the processor's cache between the decoder and Scintilla's
+    // copy of them, and never more room than the text needs.
+    constexpr std::size_t kMostRoom = 256 << 10;
     replaceDocument(sizes.utf8, [&] {
         core::text::decode(
             read,
