@@ -1,9 +1,12 @@
 // Normalising a text: no NUL and no lone CR or LF is left, normalising again changes nothing,
-// and the one-pass decode agrees with normalising first and decoding after.
+// the one-pass decode agrees with normalising first and decoding after, the sizes found
+// beforehand are those of the results, and reading in pieces of any size changes nothing.
 #include "core/Cp1251.h"
 #include "core/Text.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -23,7 +26,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (core::text::normalisedLength(content) != text.size())
         std::abort();
-    if (core::text::normaliseToUtf8(content) != core::cp1251::decodeToUtf8(text))
+    const std::string utf8 = core::text::normaliseToUtf8(content);
+    if (utf8 != core::cp1251::decodeToUtf8(text))
+        std::abort();
+    const core::text::Sizes sizes = core::text::measure(content);
+    if (sizes.characters != text.size() || sizes.utf8 != utf8.size())
+        std::abort();
+    const std::size_t most = 1 + (size > 0 ? data[0] % 97 : 0);
+    std::size_t at = 0;
+    core::text::ReadPiece read = [&](char* out, std::size_t room) {
+        std::size_t n = std::min({room, most, size - at});
+        std::memcpy(out, data + at, n);
+        at += n;
+        return n;
+    };
+    std::string joined;
+    core::text::decode(read, [&](std::string_view piece) {
+        joined.append(piece);
+        return true;
+    });
+    at = 0;
+    const core::text::Sizes again = core::text::measure(read);
+    if (joined != utf8 || again.characters != sizes.characters || again.utf8 != sizes.utf8)
         std::abort();
     return 0;
 }
