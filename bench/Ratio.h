@@ -57,9 +57,11 @@ public:
     }
 
     // How a benchmark run at several sizes in MB ("NAME/1", "NAME/10", ...) grows: its time
-    // per MB and, where it counted one, its peak memory per MB of input ("peak_per_MB").
-    // A cost that grows faster than the size shows as a rising figure.
-    void printGrowth(const std::string& name, std::initializer_list<int> sizes = {1, 10, 100}) const {
+    // per MB (or its time, for a cost that should not grow at all) and, where it counted one,
+    // its peak memory per MB of input ("peak_per_MB"). A cost that grows faster than the
+    // size shows as a rising figure.
+    void printGrowth(const std::string& name, std::initializer_list<int> sizes = {1, 10, 100},
+                     bool perMB = true) const {
         std::string line;
         for (int mb : sizes) {
             std::string run = name + "/" + std::to_string(mb);
@@ -67,8 +69,8 @@ public:
                 continue;
             char part[128];
             double peak = counter(run, "peak_per_MB");
-            std::snprintf(part, sizeof part, "%s%d MB: %.2f ms/MB", line.empty() ? "" : "; ", mb,
-                          seconds(run) * 1e3 / mb);
+            std::snprintf(part, sizeof part, perMB ? "%s%d MB: %.2f ms/MB" : "%s%d MB: %.2f ms",
+                          line.empty() ? "" : "; ", mb, seconds(run) * 1e3 / (perMB ? mb : 1));
             line += part;
             if (peak > 0) {
                 std::snprintf(part, sizeof part, ", peak %.2f MB/MB", peak);

@@ -207,17 +207,17 @@ void placeCaret(Where where) {
     paint(m);
 }
 
-void ensure20MB() {
-    const Document& d = document(20);
-    if (pane()->SendScintilla(Sci::SCI_GETLENGTH) < static_cast<long>(d.utf8.size()) - 1000 ||
-        pane()->SendScintilla(Sci::SCI_GETLENGTH) > static_cast<long>(d.utf8.size()) + 1000) {
+void ensureDocument(std::size_t mb) {
+    const Document& d = document(mb);
+    if (pane()->SendScintilla(Sci::SCI_GETLENGTH) != static_cast<long>(d.utf8.size()) ||
+        pane()->SendScintilla(Sci::SCI_GETLINECOUNT) == 1) {
         openInPane(d);
         pane()->setFocus();
     }
 }
 
 void keyBenchmark(benchmark::State& state, const char* key, Where where) {
-    ensure20MB();
+    ensureDocument(static_cast<std::size_t>(state.range(0)));
     vcl::TMemo* m = pane();
     const std::string k = key;
     for (auto _ : state) {
@@ -267,7 +267,7 @@ void BM_OpenOneLine(benchmark::State& state) {
 void oneLineKey(benchmark::State& state, Qt::Key key) {
     const Document& d = document(static_cast<std::size_t>(state.range(0)), true);
     if (pane()->SendScintilla(Sci::SCI_GETLINECOUNT) != 1 ||
-        pane()->SendScintilla(Sci::SCI_GETLENGTH) < static_cast<long>(d.utf8.size()) - 10)
+        pane()->SendScintilla(Sci::SCI_GETLENGTH) != static_cast<long>(d.utf8.size()))
         openInPane(d);
     vcl::TMemo* m = pane();
     for (auto _ : state) {
@@ -285,23 +285,57 @@ void BM_OneLineEnd(benchmark::State& state) { oneLineKey(state, Qt::Key_End); }
 void BM_OneLineHome(benchmark::State& state) { oneLineKey(state, Qt::Key_Home); }
 void BM_OneLineType(benchmark::State& state) { oneLineKey(state, Qt::Key_A); }
 
-// The tag list.
-std::string listPath;
+// The tag list, from list files of short names: 100,000 of them (the target), and of 1, 10
+// and 100 MB for the growth.
 std::string hugeListPath;
 
+struct ListFile {
+    std::string path;
+    std::size_t bytes = 0;
+    int entries = 0;
+};
+
+// A list of the given number of entries, or else of about the given size in MB.
+const ListFile& listFile(std::size_t mb, int entries = 0) {
+    static std::map<std::pair<std::size_t, int>, ListFile> made;
+    ListFile& f = made[{mb, entries}];
+    if (f.path.empty()) {
+        std::string list;
+        for (int i = 0; entries ? i < entries : list.size() < mb * kMB; ++i, ++f.entries)
+            list.append("tag").append(std::to_string(i)).append("\r\n");
+        f.path = folder->filePath(QStringLiteral("list-%1-%2.txt").arg(mb).arg(entries)).toStdString();
+        writeFile(f.path, list);
+        f.bytes = list.size();
+    }
+    return f;
+}
+
+const ListFile& listFor(benchmark::State& state) {
+    return state.range(0) == 0 ? listFile(0, 100000) : listFile(static_cast<std::size_t>(state.range(0)));
+}
+
 void BM_FillTagList(benchmark::State& state) {
-    for (auto _ : state) {
-        Form1->ListBox1->Items->LoadFromFile(listPath);
+    const ListFile& f = listFor(state);
+    auto fill = [&] {
+        Form1->ListBox1->Items->LoadFromFile(f.path);
         // Counted until the list has been laid out and painted.
         QCoreApplication::processEvents();
-    }
-    if (Form1->ListBox1->Items->Count != 100000)
+    };
+    for (auto _ : state)
+        fill();
+    if (Form1->ListBox1->Items->Count != f.entries)
         state.SkipWithError("the list did not fill");
+    Form1->ListBox1->Items->Clear();
+    bench::PeakMeter meter;
+    fill();
+    state.counters["peak_per_MB"] = meter.peakBytes() / static_cast<double>(f.bytes);
+    Form1->ListBox1->Items->Clear();
 }
 
 void BM_FillTagListFloor(benchmark::State& state) {
+    const ListFile& f = listFor(state);
     for (auto _ : state) {
-        core::LineList lines = core::LineList::parse(core::fs::readWholeFile(listPath));
+        core::LineList lines = core::LineList::parse(core::fs::readWholeFile(f.path));
         benchmark::DoNotOptimize(lines.size());
     }
 }
@@ -329,41 +363,45 @@ void BM_HugeEntryPick(benchmark::State& state) {
 BENCHMARK(BM_Open)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenFloor)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPaired)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
-BENCHMARK(BM_OpenOneLine)->Arg(2)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OneLineEnd)->Arg(2)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_OneLineHome)->Arg(2)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_OneLineType)->Arg(2)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FillTagList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FillTagListFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenOneLine)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OneLineEnd)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OneLineHome)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OneLineType)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// Argument 0 stands for the list of 100,000 names.
+BENCHMARK(BM_FillTagList)->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillTagListFloor)->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HugeEntryPick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 const char* const kKeys[] = {"Type", "Backspace", "PageDown", "CtrlEnd"};
 const std::pair<const char*, Where> kPlaces[] = {
     {"start", Where::Start}, {"middle", Where::Middle}, {"end", Where::End}};
 
+// Every key at the start, the middle and the end of the 20 MB document, for the targets;
+// in the middle also of 1, 10 and 100 MB, to show the cost does not grow with the document.
 void registerKeys() {
     for (const char* key : kKeys)
-        for (const auto& [place, where] : kPlaces)
-            benchmark::RegisterBenchmark((std::string("BM_Key") + key + "/" + place).c_str(),
-                                         [key = key, where = where](benchmark::State& s) {
-                                             keyBenchmark(s, key, where);
-                                         })
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.2);
+        for (const auto& [place, where] : kPlaces) {
+            auto* b = benchmark::RegisterBenchmark(
+                (std::string("BM_Key") + key + "/" + place).c_str(),
+                [key = key, where = where](benchmark::State& s) { keyBenchmark(s, key, where); });
+            b->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.2)->Arg(20);
+            if (where == Where::Middle)
+                b->Arg(1)->Arg(10)->Arg(100);
+        }
 }
 
 void printKeyRatios(const bench::RatioReporter& reporter) {
     for (const char* key : kKeys) {
         std::string base = std::string("BM_Key") + key;
-        for (const char* place : {"/middle", "/end"})
-            reporter.printRatio(base + place, base + "/start", 2.0);
+        for (const char* place : {"/middle/20", "/end/20"})
+            reporter.printRatio(base + place, base + "/start/20", 2.0);
         for (const auto& [place, where] : kPlaces) {
-            double ms = reporter.seconds(base + "/" + place) * 1e3;
+            double ms = reporter.seconds(base + "/" + place + "/20") * 1e3;
             if (ms > 0)
-                std::printf("%s/%s: %.2f ms (target under one frame, 16 ms)%s\n", base.c_str(),
+                std::printf("%s/%s/20: %.2f ms (target under one frame, 16 ms)%s\n", base.c_str(),
                             place, ms, ms <= 16 ? "" : "  MISSED");
         }
+        reporter.printGrowth(base + "/middle", {1, 10, 20, 100}, false);
     }
 }
 
@@ -383,15 +421,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     folder = &dir;
     QDir::setCurrent(dir.path());
-    listPath = dir.filePath("list.txt").toStdString();
-    {
-        std::string list;
-        for (int i = 0; i < 100000; ++i)
-            list.append("tag").append(std::to_string(i)).append("\r\n");
-        writeFile(listPath, list);
-        hugeListPath = dir.filePath("huge.txt").toStdString();
-        writeFile(hugeListPath, "first\r\n" + std::string(100 * kMB, 'x') + "\r\nlast\r\n");
-    }
+    hugeListPath = dir.filePath("huge.txt").toStdString();
+    writeFile(hugeListPath, "first\r\n" + std::string(100 * kMB, 'x') + "\r\nlast\r\n");
 
     // The program in an empty folder: its start-up reports go nowhere, the splash is brief,
     // and the open dialog always confirms the document wanted.
@@ -429,7 +460,11 @@ int main(int argc, char** argv) {
     reporter.printRatio("BM_OpenOneLine/100", "BM_Open/100", 2.0);
     for (const char* name : {"BM_OneLineEnd/100", "BM_OneLineHome/100", "BM_OneLineType/100"})
         printWithin(reporter, name, 100);
-    reporter.printRatio("BM_FillTagList", "BM_FillTagListFloor", 3.0);
+    reporter.printRatio("BM_FillTagList/0", "BM_FillTagListFloor/0", 3.0);
+    for (const char* mb : {"/1", "/10", "/100"})
+        reporter.printRatio(std::string("BM_FillTagList") + mb, std::string("BM_FillTagListFloor") + mb);
+    reporter.printGrowth("BM_FillTagList");
+    reporter.printGrowth("BM_FillTagListFloor");
     printWithin(reporter, "BM_HugeEntryPick", 1000);
     app.reset();
     return rc;
