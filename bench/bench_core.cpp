@@ -62,44 +62,41 @@ void setSizeCounters(benchmark::State& state, std::size_t bytes, double peak) {
         state.counters["peak_per_MB"] = peak / static_cast<double>(bytes);
 }
 
-// The floor of a split: one pass that marks CR, LF and NUL sixteen bytes at a time and
-// writes one span per entry into a table as large as the parse reserves. Nothing less
-// builds the same entries.
+// The floor of a split: the first NUL found by the C library's own scan, then one pass that
+// marks CR and LF sixty-four bytes at a time and writes one span per entry into a table as
+// large as the parse reserves. Nothing less builds the same entries.
 std::vector<core::LineList::Span> vectorScan(const std::string& s) {
     std::vector<core::LineList::Span> spans;
     spans.reserve(s.size() / 4 + 16);
     const char* p = s.data();
-    const std::size_t size = s.size();
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
-    std::size_t start = 0, i = 0, end = size;
+    const void* nul = std::memchr(p, '\0', s.size());
+    const std::size_t size = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - p) : s.size();
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    std::size_t start = 0, i = 0;
     auto brk = [&](std::size_t at) {
         if (at < start)
             return;
         spans.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(at - start)});
         start = at + 1 + (p[at] == '\r' && at + 1 < size && p[at + 1] == '\n');
     };
-    for (; i + 16 <= size && end == size; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        unsigned m = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)),
-                         _mm_cmpeq_epi8(x, nul))));
-        for (; m; m &= m - 1) {
-            std::size_t at = i + static_cast<std::size_t>(std::countr_zero(m));
-            if (p[at] == '\0') {
-                end = at;
-                break;
-            }
-            brk(at);
+    for (; i + 64 <= size; i += 64) {
+        std::uint64_t m = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k));
+            m |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(
+                     _mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)))))
+                 << (16 * k);
         }
+        for (; m; m &= m - 1)
+            brk(i + static_cast<std::size_t>(std::countr_zero(m)));
     }
-    for (; i < end; ++i) {
-        if (p[i] == '\0')
-            end = i;
-        else if (p[i] == '\r' || p[i] == '\n')
+    for (; i < size; ++i)
+        if (p[i] == '\r' || p[i] == '\n')
             brk(i);
-    }
-    if (start < end)
-        spans.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start)});
+    if (start < size)
+        spans.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(size - start)});
+    if (nul && size == 0)
+        spans.push_back({0, 0});
     return spans;
 }
 
