@@ -102,10 +102,16 @@ std::vector<core::LineList::Span> vectorScan(const std::string& s) {
 
 void ListFloor_VectorScan(benchmark::State& state) {
     const std::string& s = listFile(static_cast<std::size_t>(state.range(0)));
+    std::vector<core::LineList::Span> spans;
     for (auto _ : state) {
-        std::vector<core::LineList::Span> spans = vectorScan(s);
+        // What was built is let go outside the timing, on both sides.
+        state.PauseTiming();
+        spans = {};
+        state.ResumeTiming();
+        spans = vectorScan(s);
         benchmark::DoNotOptimize(spans.data());
     }
+    spans = {};
     bench::PeakMeter meter;
     {
         std::string bytes = s; // what the read hands over
@@ -117,14 +123,18 @@ void ListFloor_VectorScan(benchmark::State& state) {
 
 void ListFill_Parse(benchmark::State& state) {
     const std::string& s = listFile(static_cast<std::size_t>(state.range(0)));
+    core::LineList list;
     for (auto _ : state) {
-        // The file's bytes are handed over by the read, not copied; so the copy is not timed.
+        // The file's bytes are handed over by the read, not copied; so the copy is not timed,
+        // nor is letting go of the list before.
         state.PauseTiming();
+        list = core::LineList();
         std::string bytes = s;
         state.ResumeTiming();
-        core::LineList list = core::LineList::parse(std::move(bytes));
+        list = core::LineList::parse(std::move(bytes));
         benchmark::DoNotOptimize(list.size());
     }
+    list = core::LineList();
     if (core::LineList::parse(s).size() != vectorScan(s).size())
         state.SkipWithError("the parse and its floor disagree");
     bench::PeakMeter meter;
