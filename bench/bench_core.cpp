@@ -12,6 +12,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <map>
@@ -155,31 +156,40 @@ void TextFloor_Memcpy(benchmark::State& state) {
     setSizeCounters(state, s.size(), -1);
 }
 
-// What the editor pane does with a file's bytes before they reach it: size the text (for its
-// capacity and to allocate it once), then decode it a piece at a time.
-std::size_t decodeAsThePaneDoes(const std::string& bytes, char* piece, std::size_t room) {
-    core::text::Sizes sizes = core::text::measure(bytes);
+// What the editor pane does with a file's bytes before they reach it: read them a piece at
+// a time to size the text (for its capacity and to allocate it once), then again to decode
+// them. Here the pieces come from memory, copied out as a read copies them.
+std::size_t decodeAsThePaneDoes(const std::string& bytes) {
+    std::size_t at = 0;
+    const core::text::ReadPiece read = [&](char* out, std::size_t room) {
+        std::size_t n = std::min(room, bytes.size() - at);
+        std::memcpy(out, bytes.data() + at, n);
+        at += n;
+        return n;
+    };
+    core::text::Sizes sizes = core::text::measure(read);
     benchmark::DoNotOptimize(sizes);
-    core::text::Utf8Pieces pieces(bytes);
+    at = 0;
     std::size_t total = 0;
-    while (!pieces.done()) {
-        std::size_t n = pieces.next(piece, room);
-        benchmark::DoNotOptimize(piece);
-        total += n;
-    }
+    core::text::decode(
+        read,
+        [&](std::string_view piece) {
+            benchmark::DoNotOptimize(piece.data());
+            total += piece.size();
+            return true;
+        },
+        std::min<std::size_t>(256 << 10, sizes.utf8));
     return total;
 }
 
 void decode(benchmark::State& state, const std::string& s) {
-    constexpr std::size_t kRoom = 256 * 1024;
-    std::unique_ptr<char[]> piece(new char[kRoom]);
     for (auto _ : state)
-        benchmark::DoNotOptimize(decodeAsThePaneDoes(s, piece.get(), kRoom));
-    if (decodeAsThePaneDoes(s, piece.get(), kRoom) != core::text::normaliseToUtf8(s).size())
+        benchmark::DoNotOptimize(decodeAsThePaneDoes(s));
+    if (decodeAsThePaneDoes(s) != core::text::normaliseToUtf8(s).size())
         state.SkipWithError("the pieces do not add up to the text");
     state.counters["cyrillic_share"] = bench::cyrillicShare(s);
     bench::PeakMeter meter;
-    decodeAsThePaneDoes(s, piece.get(), kRoom);
+    decodeAsThePaneDoes(s);
     setSizeCounters(state, s.size(), meter.peakBytes());
 }
 
