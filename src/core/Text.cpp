@@ -617,15 +617,16 @@ std::size_t Utf8Pieces::next(char* out, std::size_t room) {
 namespace {
 
 // Input pieces of this size and their decoded text stay in the processor's cache.
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = 128 * 1024;
 
 // Calls body with each piece that read gives, up to the first NUL. A CR that ends a piece is
 // kept back for the next one, so that a CR LF never falls apart between two.
-template <typename Body> void forEachChunk(const ReadPiece& read, Body&& body) {
-    std::unique_ptr<char[]> buffer(new char[kChunk + 1]);
+template <typename Body>
+void forEachChunk(const ReadPiece& read, std::size_t chunkSize, Body&& body) {
+    std::unique_ptr<char[]> buffer(new char[chunkSize + 1]);
     std::size_t carried = 0;
     for (;;) {
-        const std::size_t n = read(buffer.get() + carried, kChunk);
+        const std::size_t n = read(buffer.get() + carried, chunkSize);
         std::string_view chunk(buffer.get(), carried + n);
         bool last = n == 0;
         if (const void* nul = std::memchr(chunk.data(), '\0', chunk.size())) {
@@ -648,7 +649,7 @@ template <typename Body> void forEachChunk(const ReadPiece& read, Body&& body) {
 
 Sizes measure(const ReadPiece& read) {
     Sizes total;
-    forEachChunk(read, [&](std::string_view chunk) {
+    forEachChunk(read, kChunk, [&](std::string_view chunk) {
         Sizes part = measure(chunk);
         total.characters += part.characters;
         total.utf8 += part.utf8;
@@ -665,7 +666,7 @@ void decode(const ReadPiece& read, const std::function<bool(std::string_view)>& 
     std::unique_ptr<char[]> out(new char[room]);
     std::size_t used = 0;
     bool going = true;
-    forEachChunk(read, [&](std::string_view chunk) {
+    forEachChunk(read, kChunk, [&](std::string_view chunk) {
         Utf8Pieces pieces(chunk);
         while (!pieces.done()) {
             if (room - used < onePiece) {
