@@ -47,7 +47,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     at = 0;
     const core::text::Sizes again = core::text::measure(read);
-    if (joined != utf8 || again.characters != sizes.characters || again.utf8 != sizes.utf8)
+    if (joined != utf8 || again.characters != sizes.characters || again.utf8 != sizes.utf8 ||
+        again.bytes != sizes.bytes)
+        std::abort();
+    // Told how many bytes come before the NUL, the decode reads no further and finds the same.
+    at = 0;
+    joined.clear();
+    core::text::decode(
+        read,
+        [&](std::string_view piece) {
+            joined.append(piece);
+            return true;
+        },
+        0, sizes.bytes);
+    if (joined != utf8)
         std::abort();
     return 0;
 }

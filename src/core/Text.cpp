@@ -422,6 +422,7 @@ __attribute__((target("avx2"))) void decodeWider(Cursor& c, const char* limit) {
 // ASCII, and those of them that take three bytes.
 struct Counts {
     std::size_t breaks = 0, pairs = 0, high = 0, longer = 0;
+    bool nul = false; // a NUL came up, so the text ends before what was counted
 };
 
 // Counts from p to end; returns end.
@@ -432,6 +433,7 @@ const char* countPortable(const char* p, const char* end, Counts& n) {
     const __m128i belowC0 = _mm_set1_epi8(static_cast<char>(0xBF));
     // 8-bit counters per lane, summed before any can overflow. The pair test looks one byte
     // ahead, so the last block is left to the loop below.
+    __m128i zeros = zero;
     while (end - p > 16) {
         __m128i breaks = zero, pairs = zero, high = zero;
         for (int i = 0; i < 255 && end - p > 16; ++i, p += 16) {
@@ -439,6 +441,7 @@ const char* countPortable(const char* p, const char* end, Counts& n) {
             const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
             const __m128i isCr = _mm_cmpeq_epi8(x, cr);
             const __m128i isHigh = _mm_cmplt_epi8(x, zero);
+            zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(x, zero));
             breaks = _mm_sub_epi8(breaks, _mm_or_si128(isCr, _mm_cmpeq_epi8(x, lf)));
             pairs = _mm_sub_epi8(pairs, _mm_and_si128(isCr, _mm_cmpeq_epi8(next, lf)));
             high = _mm_sub_epi8(high, isHigh);
@@ -452,9 +455,11 @@ const char* countPortable(const char* p, const char* end, Counts& n) {
         addLanes(n.pairs, pairs);
         addLanes(n.high, high);
     }
+    n.nul |= _mm_movemask_epi8(zeros) != 0;
 #endif
     for (; p < end; ++p) {
         unsigned char b = static_cast<unsigned char>(*p);
+        n.nul |= b == 0;
         n.breaks += b == '\r' || b == '\n';
         n.pairs += b == '\r' && p + 1 < end && p[1] == '\n';
         n.high += b >= 0x80;
@@ -494,12 +499,14 @@ __attribute__((target("ssse3"))) const char* countWide(const char* p, const char
     const LongerLookup& l = longerLookup();
     const __m128i rowBit = _mm_load_si128(reinterpret_cast<const __m128i*>(l.rowBit.data()));
     const __m128i columnRows = _mm_load_si128(reinterpret_cast<const __m128i*>(l.columnRows.data()));
+    __m128i zeros = zero;
     while (end - p > 16) {
         __m128i breaks = zero, pairs = zero, high = zero, longer = zero;
         for (int i = 0; i < 255 && end - p > 16; ++i, p += 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
             const __m128i isCr = _mm_cmpeq_epi8(x, cr);
+            zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(x, zero));
             breaks = _mm_sub_epi8(breaks, _mm_or_si128(isCr, _mm_cmpeq_epi8(x, lf)));
             pairs = _mm_sub_epi8(pairs, _mm_and_si128(isCr, _mm_cmpeq_epi8(next, lf)));
             high = _mm_sub_epi8(high, _mm_cmplt_epi8(x, zero));
@@ -512,6 +519,7 @@ __attribute__((target("ssse3"))) const char* countWide(const char* p, const char
         addLanes(n.high, high);
         addLanes(n.longer, longer);
     }
+    n.nul |= _mm_movemask_epi8(zeros) != 0;
     return p;
 }
 
@@ -534,12 +542,14 @@ __attribute__((target("avx2"))) const char* countWider(const char* p, const char
         _mm_load_si128(reinterpret_cast<const __m128i*>(l.rowBit.data())));
     const __m256i columnRows = _mm256_broadcastsi128_si256(
         _mm_load_si128(reinterpret_cast<const __m128i*>(l.columnRows.data())));
+    __m256i zeros = zero;
     while (end - p > 32) {
         __m256i breaks = zero, pairs = zero, high = zero, longer = zero;
         for (int i = 0; i < 255 && end - p > 32; ++i, p += 32) {
             const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
             const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
             const __m256i isCr = _mm256_cmpeq_epi8(x, cr);
+            zeros = _mm256_or_si256(zeros, _mm256_cmpeq_epi8(x, zero));
             breaks = _mm256_sub_epi8(breaks, _mm256_or_si256(isCr, _mm256_cmpeq_epi8(x, lf)));
             pairs = _mm256_sub_epi8(pairs, _mm256_and_si256(isCr, _mm256_cmpeq_epi8(next, lf)));
             high = _mm256_sub_epi8(high, _mm256_cmpgt_epi8(zero, x));
@@ -553,6 +563,7 @@ __attribute__((target("avx2"))) const char* countWider(const char* p, const char
         addLanes256(n.high, high);
         addLanes256(n.longer, longer);
     }
+    n.nul |= _mm256_movemask_epi8(zeros) != 0;
     return p;
 }
 #endif
@@ -568,8 +579,8 @@ std::string normalise(std::string_view bytes) {
     return out;
 }
 
-Sizes measure(std::string_view bytes) {
-    bytes = beforeNul(bytes);
+namespace {
+Counts count(std::string_view bytes) {
     Counts n;
     const char* p = bytes.data();
     const char* end = p + bytes.size();
@@ -579,9 +590,22 @@ Sizes measure(std::string_view bytes) {
     if (hasSsse3())
         p = countWide(p, end, n);
 #endif
-    p = countPortable(p, end, n);
+    countPortable(p, end, n);
+    return n;
+}
+} // namespace
+
+Sizes measure(std::string_view bytes) {
+    // The NUL that ends a text is looked for while counting, and only a text that has one
+    // is counted again, up to it.
+    Counts n = count(bytes);
+    if (n.nul) {
+        bytes = beforeNul(bytes);
+        n = count(bytes);
+    }
     // A pair stays two characters; a lone CR or LF becomes two.
     Sizes sizes;
+    sizes.bytes = bytes.size();
     sizes.characters = bytes.size() + n.breaks - 2 * n.pairs;
     sizes.utf8 = sizes.characters + n.high + n.longer;
     return sizes;
@@ -591,6 +615,9 @@ std::size_t normalisedLength(std::string_view bytes) { return measure(bytes).cha
 
 Utf8Pieces::Utf8Pieces(std::string_view bytes)
     : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + beforeNul(bytes).size()) {}
+
+Utf8Pieces::Utf8Pieces(std::string_view bytes, NoNul)
+    : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
 std::size_t Utf8Pieces::next(char* out, std::size_t room) {
     Cursor c{begin_, p_, end_, out};
@@ -619,17 +646,19 @@ namespace {
 // Input pieces of this size and their decoded text stay in the processor's cache.
 constexpr std::size_t kChunk = 128 * 1024;
 
-// Calls body with each piece that read gives, up to the first NUL. A CR that ends a piece is
-// kept back for the next one, so that a CR LF never falls apart between two.
+// Calls body with each piece that read gives, of at most limit bytes in all, cut at the
+// first NUL where findNul asks for it. A CR that ends a piece is kept back for the next one,
+// so that a CR LF never falls apart between two. Body returns false to stop.
 template <typename Body>
-void forEachChunk(const ReadPiece& read, std::size_t chunkSize, Body&& body) {
-    std::unique_ptr<char[]> buffer(new char[chunkSize + 1]);
-    std::size_t carried = 0;
+void forEachChunk(const ReadPiece& read, std::size_t limit, bool findNul, Body&& body) {
+    std::unique_ptr<char[]> buffer(new char[kChunk + 1]);
+    std::size_t carried = 0, total = 0;
     for (;;) {
-        const std::size_t n = read(buffer.get() + carried, chunkSize);
+        const std::size_t n = read(buffer.get() + carried, std::min(kChunk, limit - total));
+        total += n;
         std::string_view chunk(buffer.get(), carried + n);
-        bool last = n == 0;
-        if (const void* nul = std::memchr(chunk.data(), '\0', chunk.size())) {
+        bool last = n == 0 || total == limit;
+        if (const void* nul = findNul ? std::memchr(chunk.data(), '\0', chunk.size()) : nullptr) {
             chunk = chunk.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - chunk.data()));
             last = true;
         }
@@ -649,25 +678,28 @@ void forEachChunk(const ReadPiece& read, std::size_t chunkSize, Body&& body) {
 
 Sizes measure(const ReadPiece& read) {
     Sizes total;
-    forEachChunk(read, kChunk, [&](std::string_view chunk) {
+    // The count itself finds the NUL that ends the text.
+    forEachChunk(read, std::string::npos, false, [&](std::string_view chunk) {
         Sizes part = measure(chunk);
+        total.bytes += part.bytes;
         total.characters += part.characters;
         total.utf8 += part.utf8;
-        return true;
+        return part.bytes == chunk.size();
     });
     return total;
 }
 
 void decode(const ReadPiece& read, const std::function<bool(std::string_view)>& take,
-            std::size_t room) {
+            std::size_t room, std::size_t bytes) {
     // Room for the text of at least one whole piece of input.
     const std::size_t onePiece = 3 * kChunk + Utf8Pieces::kSlack;
     room = std::max(room, onePiece);
     std::unique_ptr<char[]> out(new char[room]);
     std::size_t used = 0;
     bool going = true;
-    forEachChunk(read, kChunk, [&](std::string_view chunk) {
-        Utf8Pieces pieces(chunk);
+    const bool known = bytes != std::string::npos;
+    forEachChunk(read, bytes, !known, [&](std::string_view chunk) {
+        Utf8Pieces pieces = known ? Utf8Pieces(chunk, Utf8Pieces::NoNul{}) : Utf8Pieces(chunk);
         while (!pieces.done()) {
             if (room - used < onePiece) {
                 going = take(std::string_view(out.get(), used));

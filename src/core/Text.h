@@ -17,6 +17,7 @@ std::size_t normalisedLength(std::string_view bytes);
 
 // The size of the normalised text in characters and in bytes of its UTF-8, in one pass.
 struct Sizes {
+    std::size_t bytes = 0; // of the file, up to its first NUL
     std::size_t characters = 0;
     std::size_t utf8 = 0;
 };
@@ -31,6 +32,9 @@ public:
     static constexpr std::size_t kSlack = 64;
 
     explicit Utf8Pieces(std::string_view bytes);
+    // For bytes already known to hold no NUL, which are not searched for one again.
+    struct NoNul {};
+    Utf8Pieces(std::string_view bytes, NoNul);
 
     bool done() const { return p_ == end_; }
     // Writes the next piece at out, which has room bytes (more than kSlack); returns its size.
@@ -49,9 +53,10 @@ using ReadPiece = std::function<std::size_t(char* out, std::size_t room)>;
 // whole either: the sizes of the normalised text, and its UTF-8 handed to take in pieces,
 // which stops early when take returns false. Both stop at the first NUL.
 // Pieces of text gather up to about room bytes before they go to take, for a destination
-// whose every call costs something of its own.
+// whose every call costs something of its own. Where the bytes before the NUL are known (as
+// measured), decode reads no further and looks for no NUL.
 Sizes measure(const ReadPiece& read);
 void decode(const ReadPiece& read, const std::function<bool(std::string_view utf8)>& take,
-            std::size_t room = 0);
+            std::size_t room = 0, std::size_t bytes = std::string::npos);
 
 } // namespace core::text

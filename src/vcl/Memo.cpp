@@ -211,11 +211,14 @@ bool TMemo::holdsText(const core::text::ReadPiece& read, const core::text::Sizes
     if (current.size() != sizes.utf8)
         return false;
     bool same = true;
-    core::text::decode(read, [&](std::string_view piece) {
-        same = current.substr(0, piece.size()) == piece;
-        current.remove_prefix(std::min(piece.size(), current.size()));
-        return same;
-    });
+    core::text::decode(
+        read,
+        [&](std::string_view piece) {
+            same = current.substr(0, piece.size()) == piece;
+            current.remove_prefix(std::min(piece.size(), current.size()));
+            return same;
+        },
+        0, sizes.bytes);
     return same && current.empty();
 }
 
@@ -230,7 +233,7 @@ void TMemo::takeText(const core::text::ReadPiece& read, const core::text::Sizes&
                 SendScintilla(SCI_APPENDTEXT, piece.size(), piece.data());
                 return true;
             },
-            std::min(kMostRoom, sizes.utf8));
+            std::min(kMostRoom, sizes.utf8), sizes.bytes);
     });
 }
 

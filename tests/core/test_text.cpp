@@ -147,8 +147,11 @@ TEST(Text, PiecesOfAnyRoomJoinToTheWholeDecodedText) {
 TEST(Text, SizesAreThoseOfTheNormalisedTextAndItsUtf8) {
     std::vector<std::string> texts = mixedTexts();
     texts.insert(texts.end(), {"", "\r", "\n\r", std::string("ab\r\0\n", 5), "\x85\xB9\x98"});
+    // A NUL deep inside, where the wide counts find it.
+    texts.push_back(mixedTexts()[1] + std::string("\0", 1) + mixedTexts()[2]);
     for (const std::string& bytes : texts) {
         core::text::Sizes sizes = core::text::measure(bytes);
+        EXPECT_EQ(sizes.bytes, std::min(bytes.size(), bytes.find('\0')));
         EXPECT_EQ(sizes.characters, core::text::normalise(bytes).size());
         EXPECT_EQ(sizes.utf8, core::text::normaliseToUtf8(bytes).size());
     }
