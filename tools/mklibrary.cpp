@@ -83,9 +83,10 @@ bool write(const fsys::path& output, const fsys::path& relative, const std::stri
             fsys::remove(folder, ec);
     }
     fsys::create_directories(folder, ec);
+    // A new file rather than one rewritten in place, which a read-only mode or a hard link
+    // to a file elsewhere would get in the way of.
     const fsys::path to = output / relative;
-    if (isFolder(to))
-        fsys::remove_all(to, ec);
+    fsys::remove_all(to, ec);
     std::ofstream o(to, std::ios::binary | std::ios::trunc);
     o.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!o.flush()) {

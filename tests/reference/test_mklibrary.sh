@@ -54,6 +54,17 @@ echo in-the-way >"$out/Data"
 "$mklibrary" "$src" "$out" || fail "the run over files in the way failed"
 made "over files in the way"
 
+# A file of the library linked elsewhere (cp -al of the build's library) is replaced, not
+# written through the link, and a read-only one is replaced too.
+ln "$out/Теги.txt" "$tmp/linked"
+printf 'mytag\r\n' >>"$tmp/linked"
+cp "$tmp/linked" "$tmp/linked.before"
+printf 'x' >>"$out/Data/таблица.txt"
+chmod a-w "$out/Data/таблица.txt"
+"$mklibrary" "$src" "$out" || fail "the run over a linked and a read-only file failed"
+made "over a linked and a read-only file"
+cmp -s "$tmp/linked" "$tmp/linked.before" || fail "the file linked elsewhere was written through"
+
 # A file that is right is not written again.
 touch -d '2001-01-01 00:00' "$out/Data/таблица.txt"
 "$mklibrary" "$src" "$out" || fail "the run over an up-to-date library failed"
