@@ -92,8 +92,7 @@ void showException(std::string_view message) noexcept {
 }
 
 TApplication::TApplication()
-    : Title(this, &TApplication::getTitle), Terminated(this, &TApplication::getTerminated),
-      title_(processTitle()) {
+    : title_(processTitle()) {
     Application = this;
     // Only the main form's close ends the program; other windows merely hide.
     QApplication::setQuitOnLastWindowClosed(false);

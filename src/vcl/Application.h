@@ -59,8 +59,8 @@ public:
     TApplication();
     ~TApplication() override; // destroys the forms, last created first, and empties their references
 
-    ReadOnlyProperty<TApplication, std::string> Title;
-    ReadOnlyProperty<TApplication, bool> Terminated;
+    ReadOnlyProperty<TApplication, std::string> Title{this, &TApplication::readTitle};
+    ReadOnlyProperty<TApplication, bool> Terminated{this, &TApplication::readTerminated};
 
     // Puts back what saves killed in an earlier run were overwriting, before anything else.
     void Initialize();
@@ -104,8 +104,8 @@ public:
 private:
     void adopt(TForm* form, std::function<void()> resetReference);
     void watchEndSignals();
-    std::string getTitle() const { return title_; }
-    bool getTerminated() const { return terminated_; }
+    std::string readTitle() const { return title_; }
+    bool readTerminated() const { return terminated_; }
 
     struct Owned {
         TForm* form;

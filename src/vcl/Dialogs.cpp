@@ -34,8 +34,7 @@ std::string caseInsensitivePattern(const std::string& pattern) {
 }
 
 TFileDialog::TFileDialog(QObject* owner, const char* name, Kind kind)
-    : QObject(owner), Filter(this, &TFileDialog::getFilter, &TFileDialog::setFilter),
-      FileName(this, &TFileDialog::getFileName, &TFileDialog::setFileName), kind_(kind) {
+    : QObject(owner), kind_(kind) {
     setObjectName(QString::fromLatin1(name));
 }
 

@@ -22,8 +22,11 @@ public:
     TFileDialog(QObject* owner, const char* name, Kind kind);
 
     // "description|pattern|description|pattern..."; patterns match without regard to case.
-    Property<TFileDialog, std::string> Filter;
-    Property<TFileDialog, std::string> FileName; // UTF-8
+    Property<TFileDialog, std::string> Filter{this, &TFileDialog::readFilter,
+                                              &TFileDialog::writeFilter};
+    // UTF-8
+    Property<TFileDialog, std::string> FileName{this, &TFileDialog::readFileName,
+                                                &TFileDialog::writeFileName};
 
     // Runs the dialog modal for the whole program; true when the user confirmed a file.
     bool Execute();
@@ -37,10 +40,10 @@ public:
 
 private:
     std::optional<std::string> runQtDialog() const;
-    std::string getFilter() const { return filter_; }
-    void setFilter(std::string v) { filter_ = std::move(v); }
-    std::string getFileName() const { return fileName_; }
-    void setFileName(std::string v) { fileName_ = std::move(v); }
+    std::string readFilter() const { return filter_; }
+    void writeFilter(std::string v) { filter_ = std::move(v); }
+    std::string readFileName() const { return fileName_; }
+    void writeFileName(std::string v) { fileName_ = std::move(v); }
 
     Kind kind_;
     std::string filter_;

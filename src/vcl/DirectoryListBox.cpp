@@ -72,9 +72,7 @@ QIcon folderIcon(bool open) {
 } // namespace
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent, const char* name)
-    : QListWidget(containerOf(parent)), TControl(this),
-      Directory(this, &TDirectoryListBox::getDirectory, &TDirectoryListBox::setDirectory),
-      ItemHeight(this, &TDirectoryListBox::getItemHeight, &TDirectoryListBox::setItemHeight) {
+    : QListWidget(containerOf(parent)), TControl(this) {
     setObjectName(QString::fromLatin1(name));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -87,12 +85,12 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent, const char* name)
     show();
 }
 
-void TDirectoryListBox::setDirectory(std::string v) {
+void TDirectoryListBox::writeDirectory(std::string v) {
     directory_ = std::move(v);
     fill();
 }
 
-void TDirectoryListBox::setItemHeight(int v) {
+void TDirectoryListBox::writeItemHeight(int v) {
     itemHeight_ = v;
     // The entries stay; reading the folder again is not needed for a new height.
     for (int r = 0; r < count(); ++r)

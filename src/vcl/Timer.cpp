@@ -14,9 +14,7 @@ TTimer::IntervalSeam& intervalSeam() {
 } // namespace
 
 TTimer::TTimer(QObject* owner, const char* name)
-    : QObject(owner), Interval(this, &TTimer::getInterval, &TTimer::setInterval),
-      Enabled(this, &TTimer::getEnabled, &TTimer::setEnabled),
-      OnTimer(this, &TTimer::getOnTimer, &TTimer::setOnTimer) {
+    : QObject(owner) {
     setObjectName(QString::fromLatin1(name));
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] {
@@ -37,17 +35,17 @@ int TTimer::effectiveInterval() const {
     return intervalSeam() ? intervalSeam()(*this, interval_) : interval_;
 }
 
-void TTimer::setInterval(int v) {
+void TTimer::writeInterval(int v) {
     interval_ = v;
     restart();
 }
 
-void TTimer::setEnabled(bool v) {
+void TTimer::writeEnabled(bool v) {
     enabled_ = v;
     restart();
 }
 
-void TTimer::setOnTimer(TNotifyEvent v) {
+void TTimer::writeOnTimer(TNotifyEvent v) {
     onTimer_ = std::move(v);
     restart();
 }

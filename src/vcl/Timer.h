@@ -16,10 +16,11 @@ class TTimer : public QObject {
 public:
     TTimer(QObject* owner, const char* name);
 
-    Property<TTimer, int> Interval; // as designed; the seam may shorten the real one
-    Property<TTimer, bool> Enabled;
+    // As designed; the seam may shorten the real one.
+    Property<TTimer, int> Interval{this, &TTimer::readInterval, &TTimer::writeInterval};
+    Property<TTimer, bool> Enabled{this, &TTimer::readEnabled, &TTimer::writeEnabled};
     // Assigning it (re)starts the count, like the designer's timer when its handler is set.
-    Property<TTimer, TNotifyEvent> OnTimer;
+    Property<TTimer, TNotifyEvent> OnTimer{this, &TTimer::readOnTimer, &TTimer::writeOnTimer};
 
     // Test seam: maps each designed interval to the one really used (empty: unchanged).
     using IntervalSeam = std::function<int(const TTimer& timer, int designed)>;
@@ -28,12 +29,12 @@ public:
     int effectiveInterval() const;
 
 private:
-    int getInterval() const { return interval_; }
-    void setInterval(int v);
-    bool getEnabled() const { return enabled_; }
-    void setEnabled(bool v);
-    TNotifyEvent getOnTimer() const { return onTimer_; }
-    void setOnTimer(TNotifyEvent v);
+    int readInterval() const { return interval_; }
+    void writeInterval(int v);
+    bool readEnabled() const { return enabled_; }
+    void writeEnabled(bool v);
+    TNotifyEvent readOnTimer() const { return onTimer_; }
+    void writeOnTimer(TNotifyEvent v);
     void restart();
 
     QTimer timer_;

@@ -4,6 +4,7 @@
 #include <vcl/Controls.h>
 #include <vcl/Dialogs.h>
 #include <vcl/DirectoryListBox.h>
+#include <vcl/Edit.h>
 #include <vcl/Form.h>
 #include <vcl/Label.h>
 #include <vcl/Menus.h>
@@ -31,6 +32,33 @@ using testing_support::Folder;
 namespace {
 
 std::string cwd() { return QDir::currentPath().toStdString(); }
+
+// The properties sit beside Qt's own API: a control stays a Qt widget that Qt's setters
+// reach, and what they set is what the properties read.
+TEST(Controls, QtsOwnSettersStayReachableAndAgreeWithTheProperties) {
+    vcl::TForm form("Form1");
+    auto* button = new vcl::TButton(&form, "Button1");
+    button->setEnabled(false);
+    button->setVisible(false);
+    EXPECT_FALSE(button->Enabled);
+    EXPECT_FALSE(button->Visible);
+    button->Enabled = true;
+    EXPECT_TRUE(button->isEnabled());
+
+    auto* edit = new vcl::TEdit(&form, "Edit1");
+    edit->setText(QStringLiteral("тег"));
+    EXPECT_EQ(edit->Text.get(), "тег");
+
+    auto* bar = new vcl::TToolBar(&form, "ToolBar1");
+    auto* tool = new vcl::TToolButton(bar, "ToolButton1");
+    tool->setEnabled(false);
+    EXPECT_FALSE(tool->Enabled);
+
+    vcl::TMainMenu menu(&form, "MainMenu1");
+    auto* item = new vcl::TMenuItem(&menu, "N1");
+    item->setEnabled(false);
+    EXPECT_FALSE(item->Enabled);
+}
 
 TEST(Label, AmpersandMarksAnAcceleratorAndTwoShowOne) {
     QWidget parent;
