@@ -29,11 +29,12 @@ ErrorBox setErrorBox(ErrorBox box);
 void showException(std::string_view message) noexcept;
 
 // The one way from an event to a handler: every failure is caught here and shown, so no
-// exception ever unwinds into Qt.
+// exception ever unwinds into Qt. False when the handler failed.
 template <class F>
-void dispatch(F&& handler) noexcept {
+bool dispatch(F&& handler) noexcept {
     try {
         handler();
+        return true;
     } catch (const core::Exception& e) {
         showException(e.message());
     } catch (const std::bad_alloc&) {
@@ -43,6 +44,17 @@ void dispatch(F&& handler) noexcept {
     } catch (...) {
         showException("Unknown failure");
     }
+    return false;
+}
+
+// Raises an event: its handler, where one is set, runs through dispatch. False when the
+// handler failed.
+template <class Handler, class... Args>
+bool raiseEvent(const Handler& handler, Args&&... args) noexcept {
+    return dispatch([&] {
+        if (handler)
+            handler(std::forward<Args>(args)...);
+    });
 }
 
 // The buttons and answers of TApplication::MessageBox, as Windows numbers them.

@@ -19,12 +19,7 @@ TButton::TButton(QWidget* parent, const char* name)
     setAutoDefault(false);
     setDefault(false);
     writeCaption(name);
-    connect(this, &QPushButton::clicked, this, [this] {
-        dispatch([this] {
-            if (OnClick)
-                OnClick(this);
-        });
-    });
+    connect(this, &QPushButton::clicked, this, [this] { raiseEvent(OnClick, this); });
     show();
 }
 

@@ -133,42 +133,20 @@ void TForm::resizeEvent(QResizeEvent* event) {
     layoutChildren();
 }
 
-void TForm::DoCreate() {
-    dispatch([this] {
-        if (OnCreate)
-            OnCreate(this);
-    });
-}
+void TForm::DoCreate() { raiseEvent(OnCreate, this); }
 
 bool TForm::CloseQuery() {
     bool canClose = true;
-    bool asked = false;
-    dispatch([&] {
-        if (OnCloseQuery)
-            OnCloseQuery(this, canClose);
-        asked = true;
-    });
-    return asked && canClose;
+    return raiseEvent(OnCloseQuery, this, canClose) && canClose;
 }
 
-bool TForm::DoEndSession() {
-    bool done = false;
-    dispatch([&] {
-        if (OnEndSession)
-            OnEndSession(this);
-        done = true;
-    });
-    return done;
-}
+bool TForm::DoEndSession() { return raiseEvent(OnEndSession, this); }
 
 void TForm::Show() {
     if (isHidden()) {
         // OnShow runs before the window is on the screen; a failure there is shown and the
         // window still comes up.
-        dispatch([this] {
-            if (OnShow)
-                OnShow(this);
-        });
+        raiseEvent(OnShow, this);
         if (Application && Application->Terminated)
             return;
         if (!shownBefore_) {

@@ -59,12 +59,7 @@ TMenuItem::TMenuItem(TMenuItem* parent, const char* name)
 void TMenuItem::init(const char* name) {
     setObjectName(QString::fromLatin1(name));
     caption_ = name;
-    connect(this, &QAction::triggered, this, [this] {
-        dispatch([this] {
-            if (OnClick)
-                OnClick(this);
-        });
-    });
+    connect(this, &QAction::triggered, this, [this] { raiseEvent(OnClick, this); });
 }
 
 void TMenuItem::add(TMenuItem* item) {

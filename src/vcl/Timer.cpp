@@ -17,12 +17,7 @@ TTimer::TTimer(QObject* owner, const char* name)
     : QObject(owner) {
     setObjectName(QString::fromLatin1(name));
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        dispatch([this] {
-            if (onTimer_)
-                onTimer_(this);
-        });
-    });
+    connect(&timer_, &QTimer::timeout, this, [this] { raiseEvent(onTimer_, this); });
 }
 
 TTimer::IntervalSeam TTimer::setIntervalSeam(IntervalSeam seam) {

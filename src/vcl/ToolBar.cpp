@@ -56,12 +56,7 @@ TToolButton::TToolButton(TToolBar* bar, const char* name)
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setAutoRaise(true);
     writeCaption(name);
-    connect(this, &QToolButton::clicked, this, [this] {
-        dispatch([this] {
-            if (OnClick)
-                OnClick(this);
-        });
-    });
+    connect(this, &QToolButton::clicked, this, [this] { raiseEvent(OnClick, this); });
     show();
     bar_->add(this);
 }
