@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Posix.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -65,19 +67,20 @@ public:
     AppendFile() = default;
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
-    ~AppendFile(); // releases the file without flushing (a call that threw left it so)
+    // Releases the file without flushing (a call that threw left it so).
+    ~AppendFile() = default;
 
     void open(std::string_view path);
     void writeLine(std::string_view text); // text + CR LF
     void close();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return bool(fd_); }
 
 private:
     void put(std::string_view bytes);
     void flush();
     [[noreturn]] void fail(int code);
 
-    int fd_ = -1;
+    Fd fd_;
     long long lengthAtOpen_ = 0;
     char buffer_[kBufferSize]{};
     std::size_t buffered_ = 0;

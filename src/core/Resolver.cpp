@@ -1,9 +1,9 @@
 #include "Resolver.h"
 
 #include "Cp1251.h"
+#include "Posix.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <optional>
 #include <sys/stat.h>
 #include <vector>
@@ -50,7 +50,7 @@ std::string join(const std::string& folder, std::string_view name) {
 // folder could not be read for want of descriptors or memory, which says nothing of the name.
 std::optional<std::string> caseVariant(const std::string& folder, std::string_view name,
                                        bool mustBeFolder, int* error) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    Dir dir(folder.empty() ? "." : folder.c_str());
     if (!dir) {
         if (errno == EMFILE || errno == ENFILE || errno == ENOMEM)
             *error = errno;
@@ -58,7 +58,7 @@ std::optional<std::string> caseVariant(const std::string& folder, std::string_vi
     }
     const std::u32string wanted = folded(name);
     std::optional<std::string> best;
-    while (const dirent* e = ::readdir(dir)) {
+    while (const dirent* e = dir.next()) {
         std::string_view entry(e->d_name);
         if (entry == "." || entry == ".." || (best && entry >= *best))
             continue;
@@ -71,7 +71,6 @@ std::optional<std::string> caseVariant(const std::string& folder, std::string_vi
         }
         best = std::string(entry);
     }
-    ::closedir(dir);
     return best;
 }
 

@@ -120,13 +120,16 @@ void onEndSignal(int) {
 // SIGTERM and SIGHUP end a session where no session manager asks first; the handler only
 // wakes the event loop, which keeps the text and ends the program.
 void TApplication::watchEndSignals() {
-    if (endSignalPipe >= 0 || ::pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK) != 0)
+    int ends[2];
+    if (endSignalPipe >= 0 || ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    endSignalPipe = signalPipe_[1];
-    auto* notifier = new QSocketNotifier(signalPipe_[0], QSocketNotifier::Read, this);
+    signalRead_.reset(ends[0]);
+    signalWrite_.reset(ends[1]);
+    endSignalPipe = signalWrite_.get();
+    auto* notifier = new QSocketNotifier(signalRead_.get(), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {
         char byte;
-        while (::read(signalPipe_[0], &byte, 1) > 0) {
+        while (::read(signalRead_.get(), &byte, 1) > 0) {
         }
         QueryEndSession(false);
     });
@@ -177,14 +180,11 @@ TApplication::~TApplication() {
     }
     if (Application == this)
         Application = nullptr;
-    if (signalPipe_[1] >= 0 && endSignalPipe == signalPipe_[1]) {
+    if (signalWrite_ && endSignalPipe == signalWrite_.get()) {
         ::signal(SIGTERM, SIG_DFL);
         ::signal(SIGHUP, SIG_DFL);
         endSignalPipe = -1;
     }
-    for (int fd : signalPipe_)
-        if (fd >= 0)
-            ::close(fd);
 }
 
 void TApplication::Initialize() { core::fs::restoreInterruptedSaves(); }

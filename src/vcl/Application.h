@@ -3,6 +3,7 @@
 #include "Property.h"
 
 #include <core/Exceptions.h>
+#include <core/Posix.h>
 
 #include <QObject>
 #include <QTranslator>
@@ -128,7 +129,7 @@ private:
     TForm* mainForm_ = nullptr;
     std::vector<Owned> forms_;
     QTranslator qtTexts_;
-    int signalPipe_[2] = {-1, -1};
+    core::Fd signalRead_, signalWrite_;
 };
 
 extern TApplication* Application;
