@@ -676,30 +676,6 @@ void writeInPlace(int folder, const std::string& target, int fd, const struct st
 
 std::string stateFolder() { return stateFolderPath(); }
 
-std::string currentDirectory() {
-    std::vector<char> buffer(PATH_MAX);
-    while (!::getcwd(buffer.data(), buffer.size())) {
-        if (errno == ERANGE) {
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        // The kernel still names a deleted folder, with a mark after it.
-        constexpr std::string_view kDeleted = " (deleted)";
-        std::vector<char> link(PATH_MAX + kDeleted.size() + 1);
-        ssize_t n = ::readlink("/proc/self/cwd", link.data(), link.size() - 1);
-        std::string_view named(link.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
-        if (named.size() > kDeleted.size() && named.substr(named.size() - kDeleted.size()) == kDeleted)
-            named.remove_suffix(kDeleted.size());
-        else
-            named = {};
-        const char* pwd = std::getenv("PWD");
-        if (pwd && pwd[0] == '/' && (named.empty() || named == pwd))
-            return pwd;
-        return named.empty() ? std::string("/") : std::string(named);
-    }
-    return buffer.data();
-}
-
 namespace {
 constexpr std::string_view kKeptPrefix = "unsaved-";
 constexpr std::string_view kKeptSuffix = ".htm";

@@ -31,11 +31,6 @@ std::string readWholeFile(std::string_view path, std::size_t atMost = std::strin
 // short, the size limit forbids the new size or no room can be claimed.
 void saveFile(std::string_view path, std::string_view bytes);
 
-// The process's current directory as the system reports it. Where that folder has been
-// deleted the system has no path for it; then it is the path the process was started in
-// ($PWD when it names this folder), so that messages still name the folder.
-std::string currentDirectory();
-
 // The folder of what the program keeps between runs: $XDG_STATE_HOME/tegoplet, by default
 // ~/.local/state/tegoplet. Empty when there is no home folder.
 std::string stateFolder();

@@ -3,6 +3,7 @@
 #include "Form.h"
 
 #include <core/FileOps.h>
+#include <core/Folders.h>
 #include <core/Messages.h>
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
-#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -68,9 +68,7 @@ ErrorBox setErrorBox(ErrorBox box) {
 
 std::string processTitle() {
     static const std::string title = [] {
-        char path[PATH_MAX];
-        ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-        std::string exe = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
+        std::string exe = core::fs::executablePath();
         if (exe.empty())
             exe = QCoreApplication::applicationFilePath().toStdString();
         return core::applicationTitle(exe);

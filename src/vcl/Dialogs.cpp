@@ -1,12 +1,12 @@
 #include "Dialogs.h"
 
+#include <core/Folders.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
-
-#include <unistd.h>
 
 namespace vcl {
 
@@ -49,9 +49,8 @@ bool TFileDialog::Execute() {
     if (!chosen)
         return false;
     fileName_ = *chosen;
-    QString folder = QFileInfo(QString::fromStdString(fileName_)).absolutePath();
     // A folder that cannot be entered leaves the current directory where it was.
-    (void)::chdir(QFile::encodeName(folder).constData());
+    (void)core::fs::enterFolder(core::fs::folderOfFile(fileName_));
     return true;
 }
 

@@ -497,27 +497,6 @@ TEST_F(FileOps, AppendWithNoDescriptorLeftIsCode4EvenWhereOnlyTheCaseDiffers) {
     EXPECT_EQ(bytesOf("Теги.txt"), "x\r\n");
 }
 
-TEST(CurrentDirectory, ADeletedFolderKeepsThePathItWasStartedIn) {
-    const std::string before = fs::current_path().string();
-    std::string pattern = (fs::temp_directory_path() / "tegoplet-cwd-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    ASSERT_EQ(::chdir(pattern.c_str()), 0);
-    EXPECT_EQ(core::fs::currentDirectory(), pattern);
-    ASSERT_EQ(::rmdir(pattern.c_str()), 0);
-    const char* pwd = std::getenv("PWD");
-    const std::string savedPwd = pwd ? pwd : "";
-    for (const char* shellSays : {pattern.c_str(), "/somewhere/else", ""}) {
-        SCOPED_TRACE(shellSays);
-        if (*shellSays)
-            ::setenv("PWD", shellSays, 1);
-        else
-            ::unsetenv("PWD");
-        EXPECT_EQ(core::fs::currentDirectory(), pattern);
-    }
-    ::setenv("PWD", savedPwd.c_str(), 1);
-    ASSERT_EQ(::chdir(before.c_str()), 0);
-}
-
 TEST(WindowsErrorCode, Table) {
     const std::pair<int, int> rows[] = {
         {ENOENT, 2},   {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4},  {EACCES, 5},
