@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../vcl/Support.h"
+#include "Support.h"
 
 #include <core/Cp1251.h>
 #include <core/Registry.h>
