@@ -34,10 +34,10 @@
 namespace core::fs {
 
 namespace testing {
-int (*fdatasyncHook)(int) = ::fdatasync;
-int (*closeHook)(int) = ::close;
-int (*fallocateHook)(int, int, off_t, off_t) = ::fallocate;
-bool avoidTmpfile = false;
+constinit Seam<int (*)(int)> fdatasyncHook{::fdatasync};
+constinit Seam<int (*)(int)> closeHook{::close};
+constinit Seam<int (*)(int, int, off_t, off_t)> fallocateHook{::fallocate};
+constinit Seam<bool> avoidTmpfile{false};
 } // namespace testing
 
 namespace {
@@ -458,7 +458,7 @@ public:
 
     // 0, or the errno of the failure.
     int create(mode_t mode, bool tryTmpfile) {
-        if (tryTmpfile && !testing::avoidTmpfile) {
+        if (tryTmpfile && !testing::avoidTmpfile.get()) {
             fd_.reset(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
             if (fd_) {
                 anonymous_ = true;
@@ -949,7 +949,8 @@ void AppendFile::open(std::string_view path) {
     if (isReadOnly(found.native))
         fail(kAccessDenied);
     // O_APPEND: whatever happens, bytes only ever go after the last one.
-    fd_.reset(::open(found.native.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    fd_.reset(
+        ::open(found.native.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd_)
         fail(windowsErrorCode(errno));
     struct stat st;

@@ -25,11 +25,6 @@ TApplication* Application = nullptr;
 
 namespace {
 
-ErrorBox& errorBoxSeam() {
-    static ErrorBox box;
-    return box;
-}
-
 // A box wraps its text only between words, and cuts off a path longer than its width: a
 // zero-width space after a separator of a long run, and every so often in a longer one, lets
 // it break there without a visible change.
@@ -60,11 +55,7 @@ void showMessageBox(const std::string& caption, const std::string& text) {
 
 } // namespace
 
-ErrorBox setErrorBox(ErrorBox box) {
-    ErrorBox previous = std::move(errorBoxSeam());
-    errorBoxSeam() = std::move(box);
-    return previous;
-}
+core::Seam<ErrorBox> errorBoxSeam{showMessageBox};
 
 std::string processTitle() {
     static const std::string title = [] {
@@ -80,10 +71,7 @@ void showException(std::string_view message) noexcept {
     try {
         std::string text = core::errorBoxText(message);
         std::string caption = processTitle();
-        if (errorBoxSeam())
-            errorBoxSeam()(caption, text);
-        else
-            showMessageBox(caption, text);
+        errorBoxSeam(caption, text);
     } catch (...) {
         // Nothing is left to report with; the event loop must go on.
     }

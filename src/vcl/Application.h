@@ -4,6 +4,7 @@
 
 #include <core/Exceptions.h>
 #include <core/Posix.h>
+#include <core/Seam.h>
 
 #include <QObject>
 #include <QTranslator>
@@ -20,10 +21,13 @@ namespace vcl {
 
 class TForm;
 
-// Shows the error box; replaceable so that tests record the texts instead.
+// Shows the error box; tests record the texts instead.
 using ErrorBox = std::function<void(const std::string& caption, const std::string& text)>;
-// Installs box (an empty one restores the real message box) and returns the previous one.
-ErrorBox setErrorBox(ErrorBox box);
+extern core::Seam<ErrorBox> errorBoxSeam;
+// Only until the benchmarks take the seams as the tests do: replaces for the whole run.
+inline void setErrorBox(ErrorBox box) {
+    static auto kept = errorBoxSeam.replace(std::move(box));
+}
 
 // The error box for a failure's message: the full-stop rule, the application title as
 // caption, error icon, one OK button, modal for the whole program. Never throws.

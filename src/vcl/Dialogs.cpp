@@ -10,14 +10,8 @@
 
 namespace vcl {
 
-namespace {
-
-TFileDialog::Seam& dialogSeam() {
-    static TFileDialog::Seam seam;
-    return seam;
-}
-
-} // namespace
+core::Seam<TFileDialog::Answer> TFileDialog::answerSeam{
+    [](const TFileDialog& dialog) { return dialog.runQtDialog(); }};
 
 std::string caseInsensitivePattern(const std::string& pattern) {
     QString in = QString::fromStdString(pattern);
@@ -38,14 +32,8 @@ TFileDialog::TFileDialog(QObject* owner, const char* name, Kind kind)
     setObjectName(QString::fromLatin1(name));
 }
 
-TFileDialog::Seam TFileDialog::setSeam(Seam seam) {
-    Seam previous = std::move(dialogSeam());
-    dialogSeam() = std::move(seam);
-    return previous;
-}
-
 bool TFileDialog::Execute() {
-    std::optional<std::string> chosen = dialogSeam() ? dialogSeam()(*this) : runQtDialog();
+    std::optional<std::string> chosen = answerSeam(*this);
     if (!chosen)
         return false;
     fileName_ = *chosen;

@@ -2,6 +2,8 @@
 
 #include "Controls.h"
 
+#include <core/Seam.h>
+
 #include <QObject>
 
 #include <functional>
@@ -33,10 +35,12 @@ public:
 
     Kind kind() const { return kind_; }
 
-    // Test seam: given the dialog as it is about to run, returns the full path the user
-    // confirms, or nothing for a cancel. Empty: the real dialog.
-    using Seam = std::function<std::optional<std::string>(const TFileDialog& dialog)>;
-    static Seam setSeam(Seam seam);
+    // Given the dialog as it is about to run, the full path the user confirms, or nothing for
+    // a cancel: the real dialog, or a test's answers.
+    using Answer = std::function<std::optional<std::string>(const TFileDialog& dialog)>;
+    static core::Seam<Answer> answerSeam;
+    // Only until the benchmarks take the seams as the tests do: replaces for the whole run.
+    static void setSeam(Answer answer) { static auto kept = answerSeam.replace(std::move(answer)); }
 
 private:
     std::optional<std::string> runQtDialog() const;

@@ -4,14 +4,8 @@
 
 namespace vcl {
 
-namespace {
-
-TTimer::IntervalSeam& intervalSeam() {
-    static TTimer::IntervalSeam seam;
-    return seam;
-}
-
-} // namespace
+core::Seam<TTimer::IntervalMap> TTimer::intervalSeam{
+    [](const TTimer&, int designed) { return designed; }};
 
 TTimer::TTimer(QObject* owner, const char* name)
     : QObject(owner) {
@@ -20,14 +14,8 @@ TTimer::TTimer(QObject* owner, const char* name)
     connect(&timer_, &QTimer::timeout, this, [this] { raiseEvent(onTimer_, this); });
 }
 
-TTimer::IntervalSeam TTimer::setIntervalSeam(IntervalSeam seam) {
-    IntervalSeam previous = std::move(intervalSeam());
-    intervalSeam() = std::move(seam);
-    return previous;
-}
-
 int TTimer::effectiveInterval() const {
-    return intervalSeam() ? intervalSeam()(*this, interval_) : interval_;
+    return intervalSeam(*this, interval_);
 }
 
 void TTimer::writeInterval(int v) {

@@ -2,6 +2,8 @@
 
 #include "Controls.h"
 
+#include <core/Seam.h>
+
 #include <QObject>
 #include <QTimer>
 
@@ -22,9 +24,13 @@ public:
     // Assigning it (re)starts the count, like the designer's timer when its handler is set.
     Property<TTimer, TNotifyEvent> OnTimer{this, &TTimer::readOnTimer, &TTimer::writeOnTimer};
 
-    // Test seam: maps each designed interval to the one really used (empty: unchanged).
-    using IntervalSeam = std::function<int(const TTimer& timer, int designed)>;
-    static IntervalSeam setIntervalSeam(IntervalSeam seam);
+    // Maps each designed interval to the one really used: unchanged, but for tests.
+    using IntervalMap = std::function<int(const TTimer& timer, int designed)>;
+    static core::Seam<IntervalMap> intervalSeam;
+    // Only until the benchmarks take the seams as the tests do: replaces for the whole run.
+    static void setIntervalSeam(IntervalMap map) {
+        static auto kept = intervalSeam.replace(std::move(map));
+    }
 
     int effectiveInterval() const;
 

@@ -289,7 +289,7 @@ TEST(Menu, F10TakesTheKeyboardIntoTheBarAsAltDoes) {
 
 TEST(Timer, TicksThroughTheDispatchPointAtItsInterval) {
     ErrorBoxes boxes;
-    auto previous = vcl::TTimer::setIntervalSeam(
+    auto shortened = vcl::TTimer::intervalSeam.replace(
         [](const vcl::TTimer&, int designed) { return designed / 100; });
     QObject owner;
     vcl::TTimer timer(&owner, "Timer1");
@@ -302,16 +302,13 @@ TEST(Timer, TicksThroughTheDispatchPointAtItsInterval) {
     EXPECT_EQ(timer.Interval.get(), 5000);
     EXPECT_EQ(timer.effectiveInterval(), 50);
     QTest::qWait(130);
-    vcl::TTimer::setIntervalSeam(previous);
     EXPECT_EQ(ticks, 2);
     EXPECT_THAT(boxes.texts, ElementsAre("tick.", "tick."));
 }
 
 class FileDialog : public testing::Test {
 protected:
-    ~FileDialog() override { vcl::TFileDialog::setSeam(previous); }
     Folder folder;
-    vcl::TFileDialog::Seam previous;
 };
 
 TEST_F(FileDialog, RemembersTheConfirmedNameAndMovesTheCurrentDirectory) {
@@ -319,7 +316,7 @@ TEST_F(FileDialog, RemembersTheConfirmedNameAndMovesTheCurrentDirectory) {
     vcl::TOpenDialog dialog(nullptr, "OpenDialog1");
     std::vector<std::string> offered;
     std::optional<std::string> answer = folder.file("sub/page.htm");
-    previous = vcl::TFileDialog::setSeam([&](const vcl::TFileDialog& d) {
+    auto answering = vcl::TFileDialog::answerSeam.replace([&](const vcl::TFileDialog& d) {
         offered.push_back(d.FileName);
         return answer;
     });
