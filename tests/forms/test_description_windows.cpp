@@ -28,6 +28,7 @@ struct Window {
     bool pickEmptiesThePane;
     const char* designedText;
 };
+void PrintTo(const Window& w, std::ostream* os) { *os << w.name; }
 
 const Window kCss{
     "Css",
