@@ -26,7 +26,7 @@ public:
     // "description|pattern|description|pattern..."; patterns match without regard to case.
     Property<TFileDialog, std::string> Filter{this, &TFileDialog::readFilter,
                                               &TFileDialog::writeFilter};
-    // UTF-8
+    // The full path last confirmed, UTF-8.
     Property<TFileDialog, std::string> FileName{this, &TFileDialog::readFileName,
                                                 &TFileDialog::writeFileName};
 
