@@ -75,9 +75,11 @@ bool splitItem(std::string_view text, std::string& name, std::string& rest) {
     const auto words = quoted ? 1 : std::count(n.begin(), n.end(), ' ') + 1;
     if (words > 4 || contains(n, ". ") || n.back() == ',')
         return false;
-    // "Первое значение — по горизонтали": a sentence, not a name.
+    // "Первое значение — по горизонтали": a sentence, not a name; "Отменяется: да — …" is a
+    // label with its value, which is a name.
     const std::u32string first = core::utf8::decode(n.substr(0, 2));
-    if (words > 1 && !first.empty() && first.front() >= 0x410 && first.front() <= 0x42F)
+    if (words > 1 && !first.empty() && first.front() >= 0x410 && first.front() <= 0x42F &&
+        !contains(n, ": "))
         return false;
     name = std::string(n);
     rest = at + kItemDash.size() <= text.size() ? std::string(text.substr(at + kItemDash.size()))

@@ -7,10 +7,13 @@ tegoplet_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core fonts-liberation2 qt6-translations-l10n dpkg-dev
 )
+# The cross compiler that .ci/run builds the Windows registry backend with (tools/windows).
+tegoplet_windows_packages=(g++-mingw-w64-x86-64-posix)
 
+# Installs what is missing of tegoplet_packages and of any packages named as arguments.
 tegoplet_install_deps() {
     local missing=() p
-    for p in "${tegoplet_packages[@]}"; do
+    for p in "${tegoplet_packages[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0

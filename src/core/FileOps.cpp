@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "FileOpsTesting.h"
+#include "Posix.h"
 #include "Resolver.h"
 
 #include <algorithm>
@@ -33,34 +34,13 @@
 namespace core::fs {
 
 namespace testing {
-int (*fdatasyncHook)(int) = ::fdatasync;
-int (*closeHook)(int) = ::close;
-int (*fallocateHook)(int, int, off_t, off_t) = ::fallocate;
-bool avoidTmpfile = false;
+constinit Seam<int (*)(int)> fdatasyncHook{::fdatasync};
+constinit Seam<int (*)(int)> closeHook{::close};
+constinit Seam<int (*)(int, int, off_t, off_t)> fallocateHook{::fallocate};
+constinit Seam<bool> avoidTmpfile{false};
 } // namespace testing
 
 namespace {
-
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : fd_(other.release()) {}
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset(int fd = -1) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 enum class LockResult { Taken, HeldByAnother, Unavailable };
 
@@ -432,24 +412,21 @@ bool stillNamed(int folder, const std::string& name, int fd, struct stat* st) {
 // Takes the leftovers of killed saves out of folder: a temporary file is removed, a backup
 // put back into its file and then removed. Whatever a live save holds is left alone.
 void clearLeftovers(int folder) {
-    int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!dir) {
-        if (listing >= 0)
-            ::close(listing);
-        return;
-    }
     std::vector<std::pair<std::string, Leftover>> found;
     std::vector<std::string> tags;
-    while (const dirent* e = ::readdir(dir)) {
-        std::string tag;
-        Leftover kind = leftoverKind(e->d_name, &tag);
-        if (kind != Leftover::None) {
-            found.emplace_back(e->d_name, kind);
-            tags.push_back(tag);
+    {
+        Dir dir(Fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+        if (!dir)
+            return;
+        while (const dirent* e = dir.next()) {
+            std::string tag;
+            Leftover kind = leftoverKind(e->d_name, &tag);
+            if (kind != Leftover::None) {
+                found.emplace_back(e->d_name, kind);
+                tags.push_back(tag);
+            }
         }
     }
-    ::closedir(dir);
     const std::string state = stateFolderPath();
     for (std::size_t i = 0; i < found.size(); ++i) {
         const auto& [name, kind] = found[i];
@@ -481,7 +458,7 @@ public:
 
     // 0, or the errno of the failure.
     int create(mode_t mode, bool tryTmpfile) {
-        if (tryTmpfile && !testing::avoidTmpfile) {
+        if (tryTmpfile && !testing::avoidTmpfile.get()) {
             fd_.reset(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
             if (fd_) {
                 anonymous_ = true;
@@ -699,30 +676,6 @@ void writeInPlace(int folder, const std::string& target, int fd, const struct st
 
 std::string stateFolder() { return stateFolderPath(); }
 
-std::string currentDirectory() {
-    std::vector<char> buffer(PATH_MAX);
-    while (!::getcwd(buffer.data(), buffer.size())) {
-        if (errno == ERANGE) {
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        // The kernel still names a deleted folder, with a mark after it.
-        constexpr std::string_view kDeleted = " (deleted)";
-        std::vector<char> link(PATH_MAX + kDeleted.size() + 1);
-        ssize_t n = ::readlink("/proc/self/cwd", link.data(), link.size() - 1);
-        std::string_view named(link.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
-        if (named.size() > kDeleted.size() && named.substr(named.size() - kDeleted.size()) == kDeleted)
-            named.remove_suffix(kDeleted.size());
-        else
-            named = {};
-        const char* pwd = std::getenv("PWD");
-        if (pwd && pwd[0] == '/' && (named.empty() || named == pwd))
-            return pwd;
-        return named.empty() ? std::string("/") : std::string(named);
-    }
-    return buffer.data();
-}
-
 namespace {
 constexpr std::string_view kKeptPrefix = "unsaved-";
 constexpr std::string_view kKeptSuffix = ".htm";
@@ -743,18 +696,17 @@ std::string newKeptTextPath() {
 
 std::string keptTextPath() {
     const std::string state = stateFolderPath();
-    DIR* dir = state.empty() ? nullptr : ::opendir(state.c_str());
-    if (!dir)
+    if (state.empty())
         return {};
+    Dir dir(state.c_str());
     std::string newest;
-    while (const dirent* e = ::readdir(dir)) {
+    while (const dirent* e = dir.next()) {
         std::string_view name(e->d_name);
         if (name.size() > kKeptPrefix.size() + kKeptSuffix.size() &&
             name.substr(0, kKeptPrefix.size()) == kKeptPrefix &&
             name.substr(name.size() - kKeptSuffix.size()) == kKeptSuffix && name > newest)
             newest = std::string(name);
     }
-    ::closedir(dir);
     return newest.empty() ? std::string() : joinPath(state, newest);
 }
 
@@ -768,17 +720,16 @@ void restoreInterruptedSaves() noexcept {
         const std::string state = stateFolderPath();
         if (state.empty())
             return;
-        DIR* dir = ::opendir(state.c_str());
-        if (!dir)
-            return;
         std::vector<std::string> names;
-        while (const dirent* e = ::readdir(dir)) {
-            std::string_view name(e->d_name);
-            if (name.substr(0, kStateBackupPrefix.size()) == kStateBackupPrefix &&
-                isTag(name.substr(kStateBackupPrefix.size())))
-                names.emplace_back(name);
+        {
+            Dir dir(state.c_str());
+            while (const dirent* e = dir.next()) {
+                std::string_view name(e->d_name);
+                if (name.substr(0, kStateBackupPrefix.size()) == kStateBackupPrefix &&
+                    isTag(name.substr(kStateBackupPrefix.size())))
+                    names.emplace_back(name);
+            }
         }
-        ::closedir(dir);
         for (const std::string& name : names) {
             const std::string path = joinPath(state, name);
             struct stat st;
@@ -1016,13 +967,8 @@ int windowsErrorCode(int linuxErrno) {
     return kOtherErrno;
 }
 
-AppendFile::~AppendFile() {
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
 void AppendFile::open(std::string_view path) {
-    if (fd_ >= 0)
+    if (fd_)
         close();
     const Resolved found = resolve(path);
     switch (found.status) {
@@ -1042,15 +988,16 @@ void AppendFile::open(std::string_view path) {
     if (isReadOnly(found.native))
         fail(kAccessDenied);
     // O_APPEND: whatever happens, bytes only ever go after the last one.
-    fd_ = ::open(found.native.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd_ < 0)
+    fd_.reset(
+        ::open(found.native.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd_)
         fail(windowsErrorCode(errno));
     struct stat st;
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode))
         fail(kAccessDenied);
-    if (lockWhole(fd_, F_WRLCK) == LockResult::HeldByAnother)
+    if (lockWhole(fd_.get(), F_WRLCK) == LockResult::HeldByAnother)
         fail(kSharingViolation);
-    off_t end = ::lseek(fd_, 0, SEEK_END);
+    off_t end = ::lseek(fd_.get(), 0, SEEK_END);
     if (end < 0)
         fail(windowsErrorCode(errno));
     lengthAtOpen_ = end;
@@ -1058,21 +1005,20 @@ void AppendFile::open(std::string_view path) {
 }
 
 void AppendFile::writeLine(std::string_view text) {
-    if (fd_ < 0)
+    if (!fd_)
         fail(kFileNotOpen);
     put(text);
     put("\r\n");
 }
 
 void AppendFile::close() {
-    if (fd_ < 0)
+    if (!fd_)
         fail(kFileNotOpen);
     flush();
     // A second descriptor keeps the file, and its lock, so that a failed close can still cut
     // the file back.
-    Fd spare(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
-    int fd = std::exchange(fd_, -1);
-    if (testing::closeHook(fd) != 0) {
+    Fd spare(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+    if (testing::closeHook(fd_.release()) != 0) {
         int code = windowsErrorCode(errno);
         if (spare)
             (void)::ftruncate(spare.get(), static_cast<off_t>(lengthAtOpen_));
@@ -1094,18 +1040,16 @@ void AppendFile::put(std::string_view bytes) {
 void AppendFile::flush() {
     std::string_view pending(buffer_, buffered_);
     buffered_ = 0;
-    if (!writeAll(fd_, pending)) {
+    if (!writeAll(fd_.get(), pending)) {
         int code = windowsErrorCode(errno);
         // Half a line must not stay behind in a list file.
-        (void)::ftruncate(fd_, static_cast<off_t>(lengthAtOpen_));
+        (void)::ftruncate(fd_.get(), static_cast<off_t>(lengthAtOpen_));
         fail(code);
     }
 }
 
 void AppendFile::fail(int code) {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     buffered_ = 0;
     throw EInOutError(code);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Posix.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -49,11 +51,6 @@ private:
 // short, the size limit forbids the new size or no room can be claimed.
 void saveFile(std::string_view path, std::string_view bytes);
 
-// The process's current directory as the system reports it. Where that folder has been
-// deleted the system has no path for it; then it is the path the process was started in
-// ($PWD when it names this folder), so that messages still name the folder.
-std::string currentDirectory();
-
 // The folder of what the program keeps between runs: $XDG_STATE_HOME/tegoplet, by default
 // ~/.local/state/tegoplet. Empty when there is no home folder.
 std::string stateFolder();
@@ -85,19 +82,20 @@ public:
     AppendFile() = default;
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
-    ~AppendFile(); // releases the file without flushing (a call that threw left it so)
+    // Releases the file without flushing (a call that threw left it so).
+    ~AppendFile() = default;
 
     void open(std::string_view path);
     void writeLine(std::string_view text); // text + CR LF
     void close();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return bool(fd_); }
 
 private:
     void put(std::string_view bytes);
     void flush();
     [[noreturn]] void fail(int code);
 
-    int fd_ = -1;
+    Fd fd_;
     long long lengthAtOpen_ = 0;
     char buffer_[kBufferSize]{};
     std::size_t buffered_ = 0;

@@ -15,16 +15,6 @@
 namespace core {
 namespace {
 
-RegistryBackendFactory& factory() {
-    static RegistryBackendFactory f;
-    return f;
-}
-
-std::shared_ptr<RegistryBackend> makeBackend() {
-    const RegistryBackendFactory& f = factory();
-    return f ? f() : systemRegistryBackend();
-}
-
 std::string upper(std::string text) {
     for (char& c : text)
         c = static_cast<char>(cp1251::toUpper(static_cast<unsigned char>(c)));
@@ -81,9 +71,7 @@ public:
 
 } // namespace
 
-RegistryBackendFactory setRegistryBackendFactory(RegistryBackendFactory f) {
-    return std::exchange(factory(), std::move(f));
-}
+Seam<RegistryBackendFactory> registryBackendSeam{systemRegistryBackend};
 
 std::string passwordDatabaseFullName() {
 #ifdef _WIN32
@@ -216,7 +204,7 @@ void MemoryRegistry::closeKey(Handle key) { open_.erase(key); }
 
 TRegistry::TRegistry() : TRegistry(KEY_ALL_ACCESS) {}
 
-TRegistry::TRegistry(REGSAM access) : backend_(makeBackend()), access_(access) {}
+TRegistry::TRegistry(REGSAM access) : backend_(registryBackendSeam()), access_(access) {}
 
 TRegistry::~TRegistry() { CloseKey(); }
 

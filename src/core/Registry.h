@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Seam.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,11 +55,9 @@ public:
     virtual void closeKey(Handle key) = 0;
 };
 
+// Makes the backend of every TRegistry: the system's own, or a test's.
 using RegistryBackendFactory = std::function<std::shared_ptr<RegistryBackend>()>;
-
-// The backend every TRegistry made from now on uses; an empty factory brings back the
-// system's own. Returns the factory it replaces. For tests.
-RegistryBackendFactory setRegistryBackendFactory(RegistryBackendFactory factory);
+extern Seam<RegistryBackendFactory> registryBackendSeam;
 
 // The system's registry: the Windows one, or on Linux a read-only stand-in in which
 // HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion holds "RegisteredOwner", the

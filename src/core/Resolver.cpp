@@ -1,9 +1,9 @@
 #include "Resolver.h"
 
 #include "Cp1251.h"
+#include "Posix.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <optional>
 #include <sys/stat.h>
 #include <vector>
@@ -50,7 +50,7 @@ std::string join(const std::string& folder, std::string_view name) {
 // folder could not be read for want of descriptors or memory, which says nothing of the name.
 std::optional<std::string> caseVariant(const std::string& folder, std::string_view name,
                                        bool mustBeFolder, int* error) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    Dir dir(folder.empty() ? "." : folder.c_str());
     if (!dir) {
         if (errno == EMFILE || errno == ENFILE || errno == ENOMEM)
             *error = errno;
@@ -58,7 +58,7 @@ std::optional<std::string> caseVariant(const std::string& folder, std::string_vi
     }
     const std::u32string wanted = folded(name);
     std::optional<std::string> best;
-    while (const dirent* e = ::readdir(dir)) {
+    while (const dirent* e = dir.next()) {
         std::string_view entry(e->d_name);
         if (entry == "." || entry == ".." || (best && entry >= *best))
             continue;
@@ -71,23 +71,19 @@ std::optional<std::string> caseVariant(const std::string& folder, std::string_vi
         }
         best = std::string(entry);
     }
-    ::closedir(dir);
     return best;
 }
 
-} // namespace
-
-Resolved resolve(std::string_view path) {
-    // A character takes one to four bytes, so only a path in between needs counting; a huge
-    // one is refused without being decoded.
-    if (path.size() > 4 * kMaxPathLength ||
-        (path.size() > kMaxPathLength && utf8::decode(path).size() > kMaxPathLength))
-        return {Lookup::TooLong, {}};
-    // No name can hold a NUL, and the system would cut the path there.
-    if (path.find('\0') != std::string_view::npos)
-        return {Lookup::Refused, {}};
-
+// A path as the names it holds: "\" and "/" both separate, and a run of them is one.
+struct Names {
     std::vector<std::string_view> names;
+    bool absolute = false;
+    // With a separator at its end the path names a folder: every name is a folder's.
+    bool endsInFolder = false;
+};
+
+Names splitNames(std::string_view path) {
+    Names split;
     for (std::size_t i = 0; i < path.size();) {
         if (isSeparator(path[i])) {
             ++i;
@@ -96,19 +92,22 @@ Resolved resolve(std::string_view path) {
         std::size_t end = i;
         while (end < path.size() && !isSeparator(path[end]))
             ++end;
-        names.push_back(path.substr(i, end - i));
+        split.names.push_back(path.substr(i, end - i));
         i = end;
     }
-    const bool absolute = !path.empty() && isSeparator(path.front());
-    // With a separator at its end the path names a folder: every name is a folder's.
-    const bool endsInFolder = !path.empty() && isSeparator(path.back());
-    if (names.empty())
-        return absolute ? Resolved{Lookup::Found, "/"} : Resolved{Lookup::MissingFolder, {}};
-    if (!endsInFolder && holdsRefused(names.back()))
+    split.absolute = !path.empty() && isSeparator(path.front());
+    split.endsInFolder = !path.empty() && isSeparator(path.back());
+    return split;
+}
+
+// Walks the folders of a path that holds at least one name, down to its last name.
+Resolved walk(const Names& path) {
+    const std::vector<std::string_view>& names = path.names;
+    if (!path.endsInFolder && holdsRefused(names.back()))
         return {Lookup::Refused, {}};
 
-    std::string folder = absolute ? "/" : "";
-    const std::size_t folders = endsInFolder ? names.size() : names.size() - 1;
+    std::string folder = path.absolute ? "/" : "";
+    const std::size_t folders = path.endsInFolder ? names.size() : names.size() - 1;
     for (std::size_t i = 0; i < folders; ++i) {
         const std::string exact = join(folder, names[i]);
         struct stat st;
@@ -130,7 +129,7 @@ Resolved resolve(std::string_view path) {
             return {Lookup::MissingFolder, {}};
         folder = join(folder, *variant);
     }
-    if (endsInFolder)
+    if (path.endsInFolder)
         return {Lookup::Found, folder};
 
     const std::string_view last = names.back();
@@ -145,6 +144,23 @@ Resolved resolve(std::string_view path) {
         return {Lookup::Unlisted, {}, error};
     // A file saved here is created under the name as it was written.
     return {Lookup::MissingFile, exact};
+}
+
+} // namespace
+
+Resolved resolve(std::string_view path) {
+    // A character takes one to four bytes, so only a path in between needs counting; a huge
+    // one is refused without being decoded.
+    if (path.size() > 4 * kMaxPathLength ||
+        (path.size() > kMaxPathLength && utf8::decode(path).size() > kMaxPathLength))
+        return {Lookup::TooLong, {}};
+    // No name can hold a NUL, and the system would cut the path there.
+    if (path.find('\0') != std::string_view::npos)
+        return {Lookup::Refused, {}};
+    const Names split = splitNames(path);
+    if (split.names.empty())
+        return split.absolute ? Resolved{Lookup::Found, "/"} : Resolved{Lookup::MissingFolder, {}};
+    return walk(split);
 }
 
 } // namespace core::fs

@@ -148,8 +148,7 @@ void TForm1::createMenu() {
 void TForm1::FormCreate(TObject*) {
     // The base directory is fixed here, once, from the folder the program was started in.
     Label1->Caption = DirectoryListBox1->Directory;
-    std::string base = Label1->Caption;
-    ListBox1->Items->LoadFromFile(core::lib::tagListPath(base));
+    ListBox1->Items->LoadFromFile(core::lib::tagListPath(baseDirectory()));
 }
 
 void TForm1::FormShow(TObject*) {
@@ -197,8 +196,7 @@ void TForm1::ListBox1Click(TObject*) {
     Memo1->Lines->Clear();
     int index = ListBox1->ItemIndex;
     std::string entry = ListBox1->Items->Strings[index];
-    std::string base = Label1->Caption;
-    Memo1->Lines->LoadFromFile(core::lib::tagDescriptionPath(base, entry));
+    Memo1->Lines->LoadFromFile(core::lib::tagDescriptionPath(baseDirectory(), entry));
 }
 
 // Both loads can be taken back with Ctrl+Z: the text they replace is often unsaved work.
@@ -225,7 +223,6 @@ void TForm1::N7Click(TObject*) { Form5->Show(); }
 void TForm1::N3Click(TObject*) { Form6->Show(); }
 
 void TForm1::N8Click(TObject*) {
-    std::string base = Label1->Caption;
-    Memo2->Lines->LoadFromFileUndoably(core::lib::baseCodePath(base));
+    Memo2->Lines->LoadFromFileUndoably(core::lib::baseCodePath(baseDirectory()));
     Memo2->Modified = false;
 }

@@ -10,6 +10,8 @@
 #include <vcl/Panel.h>
 #include <vcl/ToolBar.h>
 
+#include <string>
+
 // The editor window: the editor pane, its toolbar and menu, the file dialogs, and the tag
 // reference pane along the bottom, whose Label1 holds the base directory.
 class TForm1 : public vcl::TForm {
@@ -63,6 +65,9 @@ public:
     void N3Click(vcl::TObject* Sender);
     void N7Click(vcl::TObject* Sender);
     void N8Click(vcl::TObject* Sender);
+
+    // The base directory, as every window reads it when it builds a library path.
+    std::string baseDirectory() const { return Label1->Caption; }
 
 private:
     void createTagPane();

@@ -31,14 +31,12 @@ TForm2::TForm2() : vcl::TForm("Form2") {
 }
 
 void TForm2::FormCreate(vcl::TObject*) {
-    std::string base = Form1->Label1->Caption;
-    ListBox1->Items->LoadFromFile(core::lib::cssListPath(base));
+    ListBox1->Items->LoadFromFile(core::lib::cssListPath(Form1->baseDirectory()));
 }
 
 // The pane is not emptied first: a description that cannot be read leaves the previous one.
 void TForm2::ListBox1Click(vcl::TObject*) {
     int i = ListBox1->ItemIndex;
-    std::string base = Form1->Label1->Caption;
     std::string entry = ListBox1->Items->Strings[i];
-    Memo1->Lines->LoadFromFile(core::lib::cssDescriptionPath(base, entry));
+    Memo1->Lines->LoadFromFile(core::lib::cssDescriptionPath(Form1->baseDirectory(), entry));
 }

@@ -39,30 +39,20 @@ TForm3::TForm3() : vcl::TForm("Form3") {
     Memo1->AccessibleName = "Описание DHTML";
 }
 
-// Each category empties the list first, so a list file that cannot be read leaves it empty;
-// the pane keeps the description picked last.
-void TForm3::Button1Click(vcl::TObject*) {
-    ListBox1->Items->Clear();
-    std::string base = Form1->Label1->Caption;
-    ListBox1->Items->LoadFromFile(core::lib::propertiesPath(base));
-}
+void TForm3::Button1Click(vcl::TObject*) { showCategory(core::lib::propertiesPath); }
+void TForm3::Button2Click(vcl::TObject*) { showCategory(core::lib::filtersPath); }
+void TForm3::Button3Click(vcl::TObject*) { showCategory(core::lib::eventsPath); }
 
-void TForm3::Button2Click(vcl::TObject*) {
+// The list is emptied first, so a list file that cannot be read leaves it empty; the pane
+// keeps the description picked last.
+void TForm3::showCategory(std::string (*listPath)(std::string_view base)) {
     ListBox1->Items->Clear();
-    std::string base = Form1->Label1->Caption;
-    ListBox1->Items->LoadFromFile(core::lib::filtersPath(base));
-}
-
-void TForm3::Button3Click(vcl::TObject*) {
-    ListBox1->Items->Clear();
-    std::string base = Form1->Label1->Caption;
-    ListBox1->Items->LoadFromFile(core::lib::eventsPath(base));
+    ListBox1->Items->LoadFromFile(listPath(Form1->baseDirectory()));
 }
 
 void TForm3::ListBox1Click(vcl::TObject*) {
     Memo1->Lines->Clear();
     int i = ListBox1->ItemIndex;
-    std::string base = Form1->Label1->Caption;
     std::string entry = ListBox1->Items->Strings[i];
-    Memo1->Lines->LoadFromFile(core::lib::dhtmlDescriptionPath(base, entry));
+    Memo1->Lines->LoadFromFile(core::lib::dhtmlDescriptionPath(Form1->baseDirectory(), entry));
 }

@@ -5,6 +5,9 @@
 #include <vcl/ListBox.h>
 #include <vcl/Memo.h>
 
+#include <string>
+#include <string_view>
+
 class TForm3 : public vcl::TForm {
     Q_OBJECT
 public:
@@ -20,6 +23,9 @@ public:
     void Button2Click(vcl::TObject* Sender);
     void Button3Click(vcl::TObject* Sender);
     void ListBox1Click(vcl::TObject* Sender);
+
+private:
+    void showCategory(std::string (*listPath)(std::string_view base));
 };
 
 extern TForm3* Form3;

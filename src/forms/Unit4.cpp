@@ -25,6 +25,5 @@ TForm4::TForm4() : vcl::TForm("Form4") {
 }
 
 void TForm4::FormCreate(vcl::TObject*) {
-    std::string base = Form1->Label1->Caption;
-    Memo1->Lines->LoadFromFile(core::lib::helpPath(base));
+    Memo1->Lines->LoadFromFile(core::lib::helpPath(Form1->baseDirectory()));
 }

@@ -30,6 +30,5 @@ TForm5::TForm5() : vcl::TForm("Form5") {
 
 // Read once: lines that the add-tag window appends show from the next start.
 void TForm5::FormCreate(vcl::TObject*) {
-    std::string base = Form1->Label1->Caption;
-    Memo1->Lines->LoadFromFile(core::lib::tagSyntaxPath(base));
+    Memo1->Lines->LoadFromFile(core::lib::tagSyntaxPath(Form1->baseDirectory()));
 }

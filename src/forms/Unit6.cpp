@@ -72,10 +72,10 @@ void TForm6::Button1Click(vcl::TObject*) {
     const std::string tag = core::cp1251::encodeFromUtf8(Edit1->Text());
     const std::string syntax = core::cp1251::encodeFromUtf8(Edit2->Text());
 
-    appendEntry(core::lib::tagListAppendPath(Form1->Label1->Caption()), tag);
-    appendEntry(core::lib::tagSyntaxAppendPath(Form1->Label1->Caption()), syntax);
+    appendEntry(core::lib::tagListAppendPath(Form1->baseDirectory()), tag);
+    appendEntry(core::lib::tagSyntaxAppendPath(Form1->baseDirectory()), syntax);
 
-    const std::string path = core::lib::tagDescriptionWritePath(Form1->Label1->Caption(), tag);
+    const std::string path = core::lib::tagDescriptionWritePath(Form1->baseDirectory(), tag);
     // The tag name is typed text that goes into a path: it may name a subfolder of the
     // description folder, but never a file outside it.
     if (!core::lib::staysInsideFolder(tag))

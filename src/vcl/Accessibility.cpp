@@ -21,14 +21,7 @@ namespace {
 void pick(TListBox* list, int row) {
     list->ItemIndex = row;
     QMetaObject::invokeMethod(
-        list,
-        [list] {
-            dispatch([list] {
-                if (list->OnClick)
-                    list->OnClick(list);
-            });
-        },
-        Qt::QueuedConnection);
+        list, [list] { raiseEvent(list->OnClick, list); }, Qt::QueuedConnection);
 }
 
 // One entry of a list box. It holds only its row, so it stays right however the list is

@@ -3,6 +3,7 @@
 #include "Form.h"
 
 #include <core/FileOps.h>
+#include <core/Folders.h>
 #include <core/Messages.h>
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
-#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,11 +24,6 @@ namespace vcl {
 TApplication* Application = nullptr;
 
 namespace {
-
-ErrorBox& errorBoxSeam() {
-    static ErrorBox box;
-    return box;
-}
 
 // A box wraps its text only between words, and cuts off a path longer than its width: a
 // zero-width space after a separator of a long run, and every so often in a longer one, lets
@@ -60,17 +55,11 @@ void showMessageBox(const std::string& caption, const std::string& text) {
 
 } // namespace
 
-ErrorBox setErrorBox(ErrorBox box) {
-    ErrorBox previous = std::move(errorBoxSeam());
-    errorBoxSeam() = std::move(box);
-    return previous;
-}
+core::Seam<ErrorBox> errorBoxSeam{showMessageBox};
 
 std::string processTitle() {
     static const std::string title = [] {
-        char path[PATH_MAX];
-        ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-        std::string exe = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
+        std::string exe = core::fs::executablePath();
         if (exe.empty())
             exe = QCoreApplication::applicationFilePath().toStdString();
         return core::applicationTitle(exe);
@@ -82,18 +71,14 @@ void showException(std::string_view message) noexcept {
     try {
         std::string text = core::errorBoxText(message);
         std::string caption = processTitle();
-        if (errorBoxSeam())
-            errorBoxSeam()(caption, text);
-        else
-            showMessageBox(caption, text);
+        errorBoxSeam(caption, text);
     } catch (...) {
         // Nothing is left to report with; the event loop must go on.
     }
 }
 
 TApplication::TApplication()
-    : Title(this, &TApplication::getTitle), Terminated(this, &TApplication::getTerminated),
-      title_(processTitle()) {
+    : title_(processTitle()) {
     Application = this;
     // Only the main form's close ends the program; other windows merely hide.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -121,13 +106,16 @@ void onEndSignal(int) {
 // SIGTERM and SIGHUP end a session where no session manager asks first; the handler only
 // wakes the event loop, which keeps the text and ends the program.
 void TApplication::watchEndSignals() {
-    if (endSignalPipe >= 0 || ::pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK) != 0)
+    int ends[2];
+    if (endSignalPipe >= 0 || ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    endSignalPipe = signalPipe_[1];
-    auto* notifier = new QSocketNotifier(signalPipe_[0], QSocketNotifier::Read, this);
+    signalRead_.reset(ends[0]);
+    signalWrite_.reset(ends[1]);
+    endSignalPipe = signalWrite_.get();
+    auto* notifier = new QSocketNotifier(signalRead_.get(), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {
         char byte;
-        while (::read(signalPipe_[0], &byte, 1) > 0) {
+        while (::read(signalRead_.get(), &byte, 1) > 0) {
         }
         QueryEndSession(false);
     });
@@ -178,14 +166,11 @@ TApplication::~TApplication() {
     }
     if (Application == this)
         Application = nullptr;
-    if (signalPipe_[1] >= 0 && endSignalPipe == signalPipe_[1]) {
+    if (signalWrite_ && endSignalPipe == signalWrite_.get()) {
         ::signal(SIGTERM, SIG_DFL);
         ::signal(SIGHUP, SIG_DFL);
         endSignalPipe = -1;
     }
-    for (int fd : signalPipe_)
-        if (fd >= 0)
-            ::close(fd);
 }
 
 void TApplication::Initialize() { core::fs::restoreInterruptedSaves(); }

@@ -3,6 +3,8 @@
 #include "Property.h"
 
 #include <core/Exceptions.h>
+#include <core/Posix.h>
+#include <core/Seam.h>
 
 #include <QObject>
 #include <QTranslator>
@@ -19,21 +21,25 @@ namespace vcl {
 
 class TForm;
 
-// Shows the error box; replaceable so that tests record the texts instead.
+// Shows the error box; tests record the texts instead.
 using ErrorBox = std::function<void(const std::string& caption, const std::string& text)>;
-// Installs box (an empty one restores the real message box) and returns the previous one.
-ErrorBox setErrorBox(ErrorBox box);
+extern core::Seam<ErrorBox> errorBoxSeam;
+// Only until the benchmarks take the seams as the tests do: replaces for the whole run.
+inline void setErrorBox(ErrorBox box) {
+    static auto kept = errorBoxSeam.replace(std::move(box));
+}
 
 // The error box for a failure's message: the full-stop rule, the application title as
 // caption, error icon, one OK button, modal for the whole program. Never throws.
 void showException(std::string_view message) noexcept;
 
 // The one way from an event to a handler: every failure is caught here and shown, so no
-// exception ever unwinds into Qt.
+// exception ever unwinds into Qt. False when the handler failed.
 template <class F>
-void dispatch(F&& handler) noexcept {
+bool dispatch(F&& handler) noexcept {
     try {
         handler();
+        return true;
     } catch (const core::Exception& e) {
         showException(e.message());
     } catch (const std::bad_alloc&) {
@@ -43,6 +49,17 @@ void dispatch(F&& handler) noexcept {
     } catch (...) {
         showException("Unknown failure");
     }
+    return false;
+}
+
+// Raises an event: its handler, where one is set, runs through dispatch. False when the
+// handler failed.
+template <class Handler, class... Args>
+bool raiseEvent(const Handler& handler, Args&&... args) noexcept {
+    return dispatch([&] {
+        if (handler)
+            handler(std::forward<Args>(args)...);
+    });
 }
 
 // The buttons and answers of TApplication::MessageBox, as Windows numbers them.
@@ -59,8 +76,8 @@ public:
     TApplication();
     ~TApplication() override; // destroys the forms, last created first, and empties their references
 
-    ReadOnlyProperty<TApplication, std::string> Title;
-    ReadOnlyProperty<TApplication, bool> Terminated;
+    ReadOnlyProperty<TApplication, std::string> Title{this, &TApplication::readTitle};
+    ReadOnlyProperty<TApplication, bool> Terminated{this, &TApplication::readTerminated};
 
     // Puts back what saves killed in an earlier run were overwriting, before anything else.
     void Initialize();
@@ -104,8 +121,8 @@ public:
 private:
     void adopt(TForm* form, std::function<void()> resetReference);
     void watchEndSignals();
-    std::string getTitle() const { return title_; }
-    bool getTerminated() const { return terminated_; }
+    std::string readTitle() const { return title_; }
+    bool readTerminated() const { return terminated_; }
 
     struct Owned {
         TForm* form;
@@ -116,7 +133,7 @@ private:
     TForm* mainForm_ = nullptr;
     std::vector<Owned> forms_;
     QTranslator qtTexts_;
-    int signalPipe_[2] = {-1, -1};
+    core::Fd signalRead_, signalWrite_;
 };
 
 extern TApplication* Application;

@@ -14,18 +14,12 @@ QString buttonText(const std::string& caption) { return QString::fromStdString(c
 } // namespace
 
 TButton::TButton(QWidget* parent, const char* name)
-    : QPushButton(containerOf(parent)), TControl(this),
-      Caption(this, &TButton::getCaption, &TButton::setCaption) {
+    : QPushButton(containerOf(parent)), TControl(this) {
     setObjectName(QString::fromLatin1(name));
     setAutoDefault(false);
     setDefault(false);
-    setCaption(name);
-    connect(this, &QPushButton::clicked, this, [this] {
-        dispatch([this] {
-            if (OnClick)
-                OnClick(this);
-        });
-    });
+    writeCaption(name);
+    connect(this, &QPushButton::clicked, this, [this] { raiseEvent(OnClick, this); });
     show();
 }
 
@@ -39,7 +33,7 @@ void TButton::keyPressEvent(QKeyEvent* event) {
     QPushButton::keyPressEvent(event);
 }
 
-void TButton::setCaption(std::string v) {
+void TButton::writeCaption(std::string v) {
     caption_ = std::move(v);
     setText(buttonText(caption_));
 }

@@ -13,15 +13,15 @@ class TButton : public QPushButton, public TControl {
 public:
     TButton(QWidget* parent, const char* name);
 
-    Property<TButton, std::string> Caption;
+    Property<TButton, std::string> Caption{this, &TButton::readCaption, &TButton::writeCaption};
     TNotifyEvent OnClick;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    std::string getCaption() const { return caption_; }
-    void setCaption(std::string v);
+    std::string readCaption() const { return caption_; }
+    void writeCaption(std::string v);
 
     std::string caption_;
 };

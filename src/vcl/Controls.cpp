@@ -30,17 +30,7 @@ void watchForAlign(QWidget* container) {
 
 } // namespace
 
-TControl::TControl(QWidget* self)
-    : Left(this, &TControl::getLeft, &TControl::setLeft),
-      Top(this, &TControl::getTop, &TControl::setTop),
-      Width(this, &TControl::getWidth, &TControl::setWidth),
-      Height(this, &TControl::getHeight, &TControl::setHeight),
-      Visible(this, &TControl::getVisible, &TControl::setVisible),
-      Enabled(this, &TControl::getEnabled, &TControl::setEnabled),
-      Align(this, &TControl::getAlign, &TControl::setAlign),
-      Cursor(this, &TControl::getCursor, &TControl::setCursor),
-      AccessibleName(this, &TControl::readAccessibleName, &TControl::writeAccessibleName),
-      self_(self) {}
+TControl::TControl(QWidget* self) : self_(self) {}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
     self_->setGeometry(left, top, width, height);
@@ -52,27 +42,27 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 
 std::string TControl::Name() const { return self_->objectName().toStdString(); }
 
-int TControl::getLeft() const { return self_->x(); }
-void TControl::setLeft(int v) { SetBounds(v, getTop(), getWidth(), getHeight()); }
-int TControl::getTop() const { return self_->y(); }
-void TControl::setTop(int v) { SetBounds(getLeft(), v, getWidth(), getHeight()); }
-int TControl::getWidth() const { return self_->width(); }
-void TControl::setWidth(int v) { SetBounds(getLeft(), getTop(), v, getHeight()); }
-int TControl::getHeight() const { return self_->height(); }
-void TControl::setHeight(int v) { SetBounds(getLeft(), getTop(), getWidth(), v); }
+int TControl::readLeft() const { return self_->x(); }
+void TControl::writeLeft(int v) { SetBounds(v, readTop(), readWidth(), readHeight()); }
+int TControl::readTop() const { return self_->y(); }
+void TControl::writeTop(int v) { SetBounds(readLeft(), v, readWidth(), readHeight()); }
+int TControl::readWidth() const { return self_->width(); }
+void TControl::writeWidth(int v) { SetBounds(readLeft(), readTop(), v, readHeight()); }
+int TControl::readHeight() const { return self_->height(); }
+void TControl::writeHeight(int v) { SetBounds(readLeft(), readTop(), readWidth(), v); }
 // A control counts as visible when it is meant to be, whether or not its window is shown.
-bool TControl::getVisible() const { return !self_->isHidden(); }
-void TControl::setVisible(bool v) { self_->setVisible(v); }
-bool TControl::getEnabled() const { return self_->isEnabled(); }
-void TControl::setEnabled(bool v) { self_->setEnabled(v); }
+bool TControl::readVisible() const { return !self_->isHidden(); }
+void TControl::writeVisible(bool v) { self_->setVisible(v); }
+bool TControl::readEnabled() const { return self_->isEnabled(); }
+void TControl::writeEnabled(bool v) { self_->setEnabled(v); }
 
-void TControl::setAlign(TAlign a) {
+void TControl::writeAlign(TAlign a) {
     align_ = a;
     watchForAlign(self_->parentWidget());
     realign(self_->parentWidget());
 }
 
-void TControl::setCursor(TCursor c) {
+void TControl::writeCursor(TCursor c) {
     cursor_ = c;
     switch (c) {
     case crDefault:

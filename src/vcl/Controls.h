@@ -27,16 +27,17 @@ public:
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
 
-    Property<TControl, int> Left;
-    Property<TControl, int> Top;
-    Property<TControl, int> Width;
-    Property<TControl, int> Height;
-    Property<TControl, bool> Visible;
-    Property<TControl, bool> Enabled;
-    Property<TControl, TAlign> Align;
-    Property<TControl, TCursor> Cursor;
+    Property<TControl, int> Left{this, &TControl::readLeft, &TControl::writeLeft};
+    Property<TControl, int> Top{this, &TControl::readTop, &TControl::writeTop};
+    Property<TControl, int> Width{this, &TControl::readWidth, &TControl::writeWidth};
+    Property<TControl, int> Height{this, &TControl::readHeight, &TControl::writeHeight};
+    Property<TControl, bool> Visible{this, &TControl::readVisible, &TControl::writeVisible};
+    Property<TControl, bool> Enabled{this, &TControl::readEnabled, &TControl::writeEnabled};
+    Property<TControl, TAlign> Align{this, &TControl::readAlign, &TControl::writeAlign};
+    Property<TControl, TCursor> Cursor{this, &TControl::readCursor, &TControl::writeCursor};
     // What a screen reader calls the control (UTF-8), where no label names it.
-    Property<TControl, std::string> AccessibleName;
+    Property<TControl, std::string> AccessibleName{this, &TControl::readAccessibleName,
+                                                   &TControl::writeAccessibleName};
 
     void SetBounds(int left, int top, int width, int height);
     std::string Name() const;
@@ -44,22 +45,23 @@ public:
     QWidget* widget() const { return self_; }
 
 protected:
-    int getLeft() const;
-    void setLeft(int v);
-    int getTop() const;
-    void setTop(int v);
-    int getWidth() const;
-    void setWidth(int v);
-    int getHeight() const;
-    void setHeight(int v);
-    bool getVisible() const;
-    void setVisible(bool v);
-    bool getEnabled() const;
-    void setEnabled(bool v);
-    TAlign getAlign() const { return align_; }
-    void setAlign(TAlign a);
-    TCursor getCursor() const { return cursor_; }
-    void setCursor(TCursor c);
+    // Named apart from Qt's own setters, which the widget's users still reach.
+    int readLeft() const;
+    void writeLeft(int v);
+    int readTop() const;
+    void writeTop(int v);
+    int readWidth() const;
+    void writeWidth(int v);
+    int readHeight() const;
+    void writeHeight(int v);
+    bool readVisible() const;
+    void writeVisible(bool v);
+    bool readEnabled() const;
+    void writeEnabled(bool v);
+    TAlign readAlign() const { return align_; }
+    void writeAlign(TAlign a);
+    TCursor readCursor() const { return cursor_; }
+    void writeCursor(TCursor c);
     std::string readAccessibleName() const;
     void writeAccessibleName(std::string name);
 

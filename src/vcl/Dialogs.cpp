@@ -1,23 +1,17 @@
 #include "Dialogs.h"
 
+#include <core/Folders.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
 
-#include <unistd.h>
-
 namespace vcl {
 
-namespace {
-
-TFileDialog::Seam& dialogSeam() {
-    static TFileDialog::Seam seam;
-    return seam;
-}
-
-} // namespace
+core::Seam<TFileDialog::Answer> TFileDialog::answerSeam{
+    [](const TFileDialog& dialog) { return dialog.runQtDialog(); }};
 
 std::string caseInsensitivePattern(const std::string& pattern) {
     QString in = QString::fromStdString(pattern);
@@ -34,25 +28,17 @@ std::string caseInsensitivePattern(const std::string& pattern) {
 }
 
 TFileDialog::TFileDialog(QObject* owner, const char* name, Kind kind)
-    : QObject(owner), Filter(this, &TFileDialog::getFilter, &TFileDialog::setFilter),
-      FileName(this, &TFileDialog::getFileName, &TFileDialog::setFileName), kind_(kind) {
+    : QObject(owner), kind_(kind) {
     setObjectName(QString::fromLatin1(name));
 }
 
-TFileDialog::Seam TFileDialog::setSeam(Seam seam) {
-    Seam previous = std::move(dialogSeam());
-    dialogSeam() = std::move(seam);
-    return previous;
-}
-
 bool TFileDialog::Execute() {
-    std::optional<std::string> chosen = dialogSeam() ? dialogSeam()(*this) : runQtDialog();
+    std::optional<std::string> chosen = answerSeam(*this);
     if (!chosen)
         return false;
     fileName_ = *chosen;
-    QString folder = QFileInfo(QString::fromStdString(fileName_)).absolutePath();
     // A folder that cannot be entered leaves the current directory where it was.
-    (void)::chdir(QFile::encodeName(folder).constData());
+    (void)core::fs::enterFolder(core::fs::folderOfFile(fileName_));
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "Controls.h"
 
+#include <core/Seam.h>
+
 #include <QObject>
 
 #include <functional>
@@ -22,25 +24,30 @@ public:
     TFileDialog(QObject* owner, const char* name, Kind kind);
 
     // "description|pattern|description|pattern..."; patterns match without regard to case.
-    Property<TFileDialog, std::string> Filter;
-    Property<TFileDialog, std::string> FileName; // UTF-8
+    Property<TFileDialog, std::string> Filter{this, &TFileDialog::readFilter,
+                                              &TFileDialog::writeFilter};
+    // The full path last confirmed, UTF-8.
+    Property<TFileDialog, std::string> FileName{this, &TFileDialog::readFileName,
+                                                &TFileDialog::writeFileName};
 
     // Runs the dialog modal for the whole program; true when the user confirmed a file.
     bool Execute();
 
     Kind kind() const { return kind_; }
 
-    // Test seam: given the dialog as it is about to run, returns the full path the user
-    // confirms, or nothing for a cancel. Empty: the real dialog.
-    using Seam = std::function<std::optional<std::string>(const TFileDialog& dialog)>;
-    static Seam setSeam(Seam seam);
+    // Given the dialog as it is about to run, the full path the user confirms, or nothing for
+    // a cancel: the real dialog, or a test's answers.
+    using Answer = std::function<std::optional<std::string>(const TFileDialog& dialog)>;
+    static core::Seam<Answer> answerSeam;
+    // Only until the benchmarks take the seams as the tests do: replaces for the whole run.
+    static void setSeam(Answer answer) { static auto kept = answerSeam.replace(std::move(answer)); }
 
 private:
     std::optional<std::string> runQtDialog() const;
-    std::string getFilter() const { return filter_; }
-    void setFilter(std::string v) { filter_ = std::move(v); }
-    std::string getFileName() const { return fileName_; }
-    void setFileName(std::string v) { fileName_ = std::move(v); }
+    std::string readFilter() const { return filter_; }
+    void writeFilter(std::string v) { filter_ = std::move(v); }
+    std::string readFileName() const { return fileName_; }
+    void writeFileName(std::string v) { fileName_ = std::move(v); }
 
     Kind kind_;
     std::string filter_;

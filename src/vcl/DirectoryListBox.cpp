@@ -1,19 +1,13 @@
 #include "DirectoryListBox.h"
 
-#include <core/FileOps.h>
+#include <core/Folders.h>
 
-#include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace vcl {
@@ -22,29 +16,9 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 
-std::string join(const std::string& folder, const std::string& name) {
-    std::string path = folder;
-    if (path != "/")
-        path += '/';
-    path += name;
-    return path;
-}
-
-std::vector<std::string> subfolders(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return names;
-    while (dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.empty() || name[0] == '.')
-            continue;
-        struct stat st;
-        if (::stat(join(folder, name).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+// As a user reads them: without regard to letter case, in any script.
+std::vector<std::string> sortedForDisplay(std::vector<std::string> names) {
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
     });
     return names;
@@ -72,9 +46,7 @@ QIcon folderIcon(bool open) {
 } // namespace
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent, const char* name)
-    : QListWidget(containerOf(parent)), TControl(this),
-      Directory(this, &TDirectoryListBox::getDirectory, &TDirectoryListBox::setDirectory),
-      ItemHeight(this, &TDirectoryListBox::getItemHeight, &TDirectoryListBox::setItemHeight) {
+    : QListWidget(containerOf(parent)), TControl(this) {
     setObjectName(QString::fromLatin1(name));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -87,12 +59,12 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent, const char* name)
     show();
 }
 
-void TDirectoryListBox::setDirectory(std::string v) {
+void TDirectoryListBox::writeDirectory(std::string v) {
     directory_ = std::move(v);
     fill();
 }
 
-void TDirectoryListBox::setItemHeight(int v) {
+void TDirectoryListBox::writeItemHeight(int v) {
     itemHeight_ = v;
     // The entries stay; reading the folder again is not needed for a new height.
     for (int r = 0; r < count(); ++r)
@@ -106,7 +78,7 @@ std::string TDirectoryListBox::entryPath(int r) const {
 
 void TDirectoryListBox::openEntry(int r) {
     std::string path = entryPath(r);
-    if (path.empty() || ::chdir(path.c_str()) != 0)
+    if (path.empty() || !core::fs::enterFolder(path))
         return;
     directory_ = core::fs::currentDirectory();
     fill();
@@ -142,16 +114,11 @@ void TDirectoryListBox::fill() {
         return entry;
     };
     int depth = 0;
-    add(QStringLiteral("/"), "/", open, depth++);
-    std::string path;
-    QListWidgetItem* current = item(0);
-    for (const QString& part : QString::fromStdString(directory_).split(u'/', Qt::SkipEmptyParts)) {
-        path += '/';
-        path += part.toStdString();
-        current = add(part, path, open, depth++);
-    }
-    for (const std::string& name : subfolders(directory_))
-        add(QString::fromStdString(name), join(directory_, name), closed, depth);
+    QListWidgetItem* current = nullptr;
+    for (const core::fs::FolderStep& step : core::fs::stepsFromRoot(directory_))
+        current = add(QString::fromStdString(step.name), step.path, open, depth++);
+    for (const std::string& name : sortedForDisplay(core::fs::subfolders(directory_)))
+        add(QString::fromStdString(name), core::fs::childPath(directory_, name), closed, depth);
     setCurrentItem(current);
     scrollToItem(current);
 }

@@ -17,8 +17,11 @@ class TDirectoryListBox : public QListWidget, public TControl {
 public:
     TDirectoryListBox(QWidget* parent, const char* name);
 
-    Property<TDirectoryListBox, std::string> Directory; // UTF-8, as the system spells it
-    Property<TDirectoryListBox, int> ItemHeight;
+    // UTF-8, as the system spells it
+    Property<TDirectoryListBox, std::string> Directory{this, &TDirectoryListBox::readDirectory,
+                                                       &TDirectoryListBox::writeDirectory};
+    Property<TDirectoryListBox, int> ItemHeight{this, &TDirectoryListBox::readItemHeight,
+                                                &TDirectoryListBox::writeItemHeight};
 
     // The full path of an entry.
     std::string entryPath(int row) const;
@@ -30,10 +33,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    std::string getDirectory() const { return directory_; }
-    void setDirectory(std::string v);
-    int getItemHeight() const { return itemHeight_; }
-    void setItemHeight(int v);
+    std::string readDirectory() const { return directory_; }
+    void writeDirectory(std::string v);
+    int readItemHeight() const { return itemHeight_; }
+    void writeItemHeight(int v);
     void fill();
 
     std::string directory_;

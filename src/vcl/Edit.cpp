@@ -30,9 +30,9 @@ public:
 } // namespace
 
 TEdit::TEdit(QWidget* parent, const char* name)
-    : QLineEdit(containerOf(parent)), TControl(this), Text(this, &TEdit::getText, &TEdit::setText) {
+    : QLineEdit(containerOf(parent)), TControl(this) {
     setObjectName(QString::fromLatin1(name));
-    QLineEdit::setText(QString::fromLatin1(name));
+    setText(QString::fromLatin1(name));
     setValidator(new SingleLine(this));
     show();
 }

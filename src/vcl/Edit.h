@@ -13,15 +13,15 @@ class TEdit : public QLineEdit, public TControl {
 public:
     TEdit(QWidget* parent, const char* name);
 
-    Property<TEdit, std::string> Text;
+    Property<TEdit, std::string> Text{this, &TEdit::readText, &TEdit::writeText};
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    std::string getText() const { return text().toStdString(); }
-    void setText(std::string v) { QLineEdit::setText(QString::fromStdString(v)); }
+    std::string readText() const { return text().toStdString(); }
+    void writeText(std::string v) { setText(QString::fromStdString(v)); }
 
     // The focus left only with its window or for a context menu, and comes back to where the
     // caret was.

@@ -33,16 +33,7 @@ public:
 } // namespace
 
 TForm::TForm(const char* name)
-    : QWidget(nullptr, Qt::Window), Caption(this, &TForm::getCaption, &TForm::setCaption),
-      Left(this, &TForm::getLeft, &TForm::setLeft), Top(this, &TForm::getTop, &TForm::setTop),
-      Width(this, &TForm::getWidth, &TForm::setWidth),
-      Height(this, &TForm::getHeight, &TForm::setHeight),
-      ClientWidth(this, &TForm::getClientWidth, &TForm::setClientWidth),
-      ClientHeight(this, &TForm::getClientHeight, &TForm::setClientHeight),
-      BorderStyle(this, &TForm::getBorderStyle, &TForm::setBorderStyle),
-      Position(this, &TForm::getPosition, &TForm::setPosition),
-      ModalResult(this, &TForm::getModalResult, &TForm::setModalResult),
-      Visible(this, &TForm::getVisible), client_(new ClientWidget(this)) {
+    : QWidget(nullptr, Qt::Window), client_(new ClientWidget(this)) {
     installAccessibility();
     setObjectName(QString::fromLatin1(name));
     client_->setObjectName(QStringLiteral("ClientArea"));
@@ -64,13 +55,13 @@ TForm::TForm(const char* name)
 
 TForm::~TForm() = default;
 
-std::string TForm::getCaption() const { return windowTitle().toStdString(); }
-void TForm::setCaption(std::string v) { setWindowTitle(QString::fromStdString(v)); }
+std::string TForm::readCaption() const { return windowTitle().toStdString(); }
+void TForm::writeCaption(std::string v) { setWindowTitle(QString::fromStdString(v)); }
 
-int TForm::getLeft() const { return pos().x(); }
-void TForm::setLeft(int v) { move(v, pos().y()); }
-int TForm::getTop() const { return pos().y(); }
-void TForm::setTop(int v) { move(pos().x(), v); }
+int TForm::readLeft() const { return pos().x(); }
+void TForm::writeLeft(int v) { move(v, pos().y()); }
+int TForm::readTop() const { return pos().y(); }
+void TForm::writeTop(int v) { move(pos().x(), v); }
 
 int TForm::frameWidth() const {
     return borderStyle_ == bsNone ? 0
@@ -85,14 +76,14 @@ int TForm::frameHeight() const {
 }
 int TForm::menuHeight() const { return menuBar_ ? menuBar_->sizeHint().height() : 0; }
 
-int TForm::getWidth() const { return getClientWidth() + frameWidth(); }
-void TForm::setWidth(int v) { resizeClient(v - frameWidth(), getClientHeight()); }
-int TForm::getHeight() const { return getClientHeight() + frameHeight(); }
-void TForm::setHeight(int v) { resizeClient(getClientWidth(), v - frameHeight()); }
-int TForm::getClientWidth() const { return client_->width(); }
-void TForm::setClientWidth(int v) { resizeClient(v, getClientHeight()); }
-int TForm::getClientHeight() const { return client_->height(); }
-void TForm::setClientHeight(int v) { resizeClient(getClientWidth(), v); }
+int TForm::readWidth() const { return readClientWidth() + frameWidth(); }
+void TForm::writeWidth(int v) { resizeClient(v - frameWidth(), readClientHeight()); }
+int TForm::readHeight() const { return readClientHeight() + frameHeight(); }
+void TForm::writeHeight(int v) { resizeClient(readClientWidth(), v - frameHeight()); }
+int TForm::readClientWidth() const { return client_->width(); }
+void TForm::writeClientWidth(int v) { resizeClient(v, readClientHeight()); }
+int TForm::readClientHeight() const { return client_->height(); }
+void TForm::writeClientHeight(int v) { resizeClient(readClientWidth(), v); }
 
 void TForm::resizeClient(int width, int height) {
     width = std::max(0, width);
@@ -105,9 +96,9 @@ void TForm::resizeClient(int width, int height) {
     layoutChildren();
 }
 
-void TForm::setBorderStyle(TFormBorderStyle v) {
-    int w = getClientWidth();
-    int h = getClientHeight();
+void TForm::writeBorderStyle(TFormBorderStyle v) {
+    int w = readClientWidth();
+    int h = readClientHeight();
     borderStyle_ = v;
     Qt::WindowFlags flags = Qt::Window;
     if (v == bsNone)
@@ -121,8 +112,8 @@ void TForm::setBorderStyle(TFormBorderStyle v) {
 }
 
 void TForm::setMenuBar(QMenuBar* bar) {
-    int w = getClientWidth();
-    int h = getClientHeight();
+    int w = readClientWidth();
+    int h = readClientHeight();
     menuBar_ = bar;
     menuBar_->setParent(this);
     menuBar_->show();
@@ -142,42 +133,20 @@ void TForm::resizeEvent(QResizeEvent* event) {
     layoutChildren();
 }
 
-void TForm::DoCreate() {
-    dispatch([this] {
-        if (OnCreate)
-            OnCreate(this);
-    });
-}
+void TForm::DoCreate() { raiseEvent(OnCreate, this); }
 
 bool TForm::CloseQuery() {
     bool canClose = true;
-    bool asked = false;
-    dispatch([&] {
-        if (OnCloseQuery)
-            OnCloseQuery(this, canClose);
-        asked = true;
-    });
-    return asked && canClose;
+    return raiseEvent(OnCloseQuery, this, canClose) && canClose;
 }
 
-bool TForm::DoEndSession() {
-    bool done = false;
-    dispatch([&] {
-        if (OnEndSession)
-            OnEndSession(this);
-        done = true;
-    });
-    return done;
-}
+bool TForm::DoEndSession() { return raiseEvent(OnEndSession, this); }
 
 void TForm::Show() {
     if (isHidden()) {
         // OnShow runs before the window is on the screen; a failure there is shown and the
         // window still comes up.
-        dispatch([this] {
-            if (OnShow)
-                OnShow(this);
-        });
+        raiseEvent(OnShow, this);
         if (Application && Application->Terminated)
             return;
         if (!shownBefore_) {
@@ -259,7 +228,7 @@ int TForm::ShowModal() {
     return modalResult_;
 }
 
-void TForm::setModalResult(int v) {
+void TForm::writeModalResult(int v) {
     modalResult_ = v;
     if (v != mrNone && modalLoop_)
         modalLoop_->quit();
@@ -279,7 +248,7 @@ void TForm::closeEvent(QCloseEvent* event) {
         return;
     }
     if (modalLoop_ && modalResult_ == mrNone)
-        setModalResult(mrCancel);
+        writeModalResult(mrCancel);
 }
 
 } // namespace vcl

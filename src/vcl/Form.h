@@ -25,17 +25,18 @@ public:
     explicit TForm(const char* name);
     ~TForm() override;
 
-    Property<TForm, std::string> Caption;
-    Property<TForm, int> Left;
-    Property<TForm, int> Top;
-    Property<TForm, int> Width;
-    Property<TForm, int> Height;
-    Property<TForm, int> ClientWidth;
-    Property<TForm, int> ClientHeight;
-    Property<TForm, TFormBorderStyle> BorderStyle;
-    Property<TForm, TPosition> Position;
-    Property<TForm, int> ModalResult;
-    ReadOnlyProperty<TForm, bool> Visible;
+    Property<TForm, std::string> Caption{this, &TForm::readCaption, &TForm::writeCaption};
+    Property<TForm, int> Left{this, &TForm::readLeft, &TForm::writeLeft};
+    Property<TForm, int> Top{this, &TForm::readTop, &TForm::writeTop};
+    Property<TForm, int> Width{this, &TForm::readWidth, &TForm::writeWidth};
+    Property<TForm, int> Height{this, &TForm::readHeight, &TForm::writeHeight};
+    Property<TForm, int> ClientWidth{this, &TForm::readClientWidth, &TForm::writeClientWidth};
+    Property<TForm, int> ClientHeight{this, &TForm::readClientHeight, &TForm::writeClientHeight};
+    Property<TForm, TFormBorderStyle> BorderStyle{this, &TForm::readBorderStyle,
+                                                  &TForm::writeBorderStyle};
+    Property<TForm, TPosition> Position{this, &TForm::readPosition, &TForm::writePosition};
+    Property<TForm, int> ModalResult{this, &TForm::readModalResult, &TForm::writeModalResult};
+    ReadOnlyProperty<TForm, bool> Visible{this, &TForm::readVisible};
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
@@ -68,27 +69,27 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    std::string getCaption() const;
-    void setCaption(std::string v);
-    int getLeft() const;
-    void setLeft(int v);
-    int getTop() const;
-    void setTop(int v);
-    int getWidth() const;
-    void setWidth(int v);
-    int getHeight() const;
-    void setHeight(int v);
-    int getClientWidth() const;
-    void setClientWidth(int v);
-    int getClientHeight() const;
-    void setClientHeight(int v);
-    TFormBorderStyle getBorderStyle() const { return borderStyle_; }
-    void setBorderStyle(TFormBorderStyle v);
-    TPosition getPosition() const { return position_; }
-    void setPosition(TPosition v) { position_ = v; }
-    int getModalResult() const { return modalResult_; }
-    void setModalResult(int v);
-    bool getVisible() const { return isVisible(); }
+    std::string readCaption() const;
+    void writeCaption(std::string v);
+    int readLeft() const;
+    void writeLeft(int v);
+    int readTop() const;
+    void writeTop(int v);
+    int readWidth() const;
+    void writeWidth(int v);
+    int readHeight() const;
+    void writeHeight(int v);
+    int readClientWidth() const;
+    void writeClientWidth(int v);
+    int readClientHeight() const;
+    void writeClientHeight(int v);
+    TFormBorderStyle readBorderStyle() const { return borderStyle_; }
+    void writeBorderStyle(TFormBorderStyle v);
+    TPosition readPosition() const { return position_; }
+    void writePosition(TPosition v) { position_ = v; }
+    int readModalResult() const { return modalResult_; }
+    void writeModalResult(int v);
+    bool readVisible() const { return isVisible(); }
 
     int frameWidth() const;
     int frameHeight() const;

@@ -31,19 +31,16 @@ QString labelText(const std::string& caption, bool* rich) {
 } // namespace
 
 TLabel::TLabel(QWidget* parent, const char* name)
-    : QLabel(containerOf(parent)), TControl(this),
-      Caption(this, &TLabel::getCaption, &TLabel::setCaption),
-      AutoSize(this, &TLabel::getAutoSize, &TLabel::setAutoSize),
-      FocusControl(this, &TLabel::getFocusControl, &TLabel::setFocusControl) {
+    : QLabel(containerOf(parent)), TControl(this) {
     setObjectName(QString::fromLatin1(name));
     // Labels are opaque: whatever lies beneath is covered by the label's own background.
     setAutoFillBackground(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setCaption(name);
+    writeCaption(name);
     show();
 }
 
-void TLabel::setCaption(std::string v) {
+void TLabel::writeCaption(std::string v) {
     caption_ = std::move(v);
     bool rich = false;
     QString text = labelText(caption_, &rich);
@@ -52,12 +49,12 @@ void TLabel::setCaption(std::string v) {
     fit();
 }
 
-void TLabel::setAutoSize(bool v) {
+void TLabel::writeAutoSize(bool v) {
     autoSize_ = v;
     fit();
 }
 
-void TLabel::setFocusControl(TControl* control) {
+void TLabel::writeFocusControl(TControl* control) {
     focusControl_ = control;
     setBuddy(control ? control->widget() : nullptr);
 }

@@ -13,19 +13,20 @@ public:
     TLabel(QWidget* parent, const char* name);
 
     // The caption exactly as set, accelerator marks included (UTF-8).
-    Property<TLabel, std::string> Caption;
-    Property<TLabel, bool> AutoSize;
+    Property<TLabel, std::string> Caption{this, &TLabel::readCaption, &TLabel::writeCaption};
+    Property<TLabel, bool> AutoSize{this, &TLabel::readAutoSize, &TLabel::writeAutoSize};
     // The control the label names: a screen reader reads the caption as that control's name.
-    Property<TLabel, TControl*> FocusControl;
+    Property<TLabel, TControl*> FocusControl{this, &TLabel::readFocusControl,
+                                             &TLabel::writeFocusControl};
 
 private:
-    std::string getCaption() const { return caption_; }
-    void setCaption(std::string v);
-    bool getAutoSize() const { return autoSize_; }
-    void setAutoSize(bool v);
+    std::string readCaption() const { return caption_; }
+    void writeCaption(std::string v);
+    bool readAutoSize() const { return autoSize_; }
+    void writeAutoSize(bool v);
     void fit();
-    TControl* getFocusControl() const { return focusControl_; }
-    void setFocusControl(TControl* control);
+    TControl* readFocusControl() const { return focusControl_; }
+    void writeFocusControl(TControl* control);
 
     std::string caption_;
     bool autoSize_ = true;

@@ -262,23 +262,10 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
 
 } // namespace
 
-namespace {
-MemoAccessibility::NoticeSeam& noticeSeam() {
-    static MemoAccessibility::NoticeSeam seam;
-    return seam;
-}
-} // namespace
+core::Seam<MemoAccessibility::Notice> MemoAccessibility::noticeSeam{
+    [](QAccessibleEvent* event) { QAccessible::updateAccessibility(event); }};
 
-MemoAccessibility::NoticeSeam MemoAccessibility::setNoticeSeam(NoticeSeam seam) {
-    return std::exchange(noticeSeam(), std::move(seam));
-}
-
-void MemoAccessibility::notify(QAccessibleEvent& event) {
-    if (noticeSeam())
-        noticeSeam()(&event);
-    else
-        QAccessible::updateAccessibility(&event);
-}
+void MemoAccessibility::notify(QAccessibleEvent& event) { noticeSeam(&event); }
 
 MemoAccessibility::MemoAccessibility(TMemo* memo) : QObject(nullptr), memo_(memo) {
     observer().add(this);

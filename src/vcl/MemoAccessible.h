@@ -1,5 +1,7 @@
 #pragma once
 
+#include <core/Seam.h>
+
 #include <QObject>
 #include <QString>
 
@@ -36,8 +38,8 @@ public:
     void setActive(bool active);
 
     // Where the panes' notices go: to the assistive client, or to a test.
-    using NoticeSeam = std::function<void(QAccessibleEvent* event)>;
-    static NoticeSeam setNoticeSeam(NoticeSeam seam);
+    using Notice = std::function<void(QAccessibleEvent* event)>;
+    static core::Seam<Notice> noticeSeam;
 
 private:
     void notify(QAccessibleEvent& event);

@@ -45,15 +45,13 @@ void TMainMenu::relabel() {
 }
 
 TMenuItem::TMenuItem(TMainMenu* menu, const char* name)
-    : QAction(menu), Caption(this, &TMenuItem::getCaption, &TMenuItem::setCaption),
-      Enabled(this, &TMenuItem::getEnabled, &TMenuItem::setEnabled), bar_(menu) {
+    : QAction(menu), bar_(menu) {
     init(name);
     menu->add(this);
 }
 
 TMenuItem::TMenuItem(TMenuItem* parent, const char* name)
-    : QAction(parent), Caption(this, &TMenuItem::getCaption, &TMenuItem::setCaption),
-      Enabled(this, &TMenuItem::getEnabled, &TMenuItem::setEnabled), parentItem_(parent) {
+    : QAction(parent), parentItem_(parent) {
     init(name);
     parent->add(this);
 }
@@ -61,12 +59,7 @@ TMenuItem::TMenuItem(TMenuItem* parent, const char* name)
 void TMenuItem::init(const char* name) {
     setObjectName(QString::fromLatin1(name));
     caption_ = name;
-    connect(this, &QAction::triggered, this, [this] {
-        dispatch([this] {
-            if (OnClick)
-                OnClick(this);
-        });
-    });
+    connect(this, &QAction::triggered, this, [this] { raiseEvent(OnClick, this); });
 }
 
 void TMenuItem::add(TMenuItem* item) {
@@ -82,7 +75,7 @@ void TMenuItem::add(TMenuItem* item) {
     relabel(items_);
 }
 
-void TMenuItem::setCaption(std::string v) {
+void TMenuItem::writeCaption(std::string v) {
     caption_ = std::move(v);
     relabelSiblings();
 }

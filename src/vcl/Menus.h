@@ -41,8 +41,9 @@ public:
     TMenuItem(TMainMenu* menu, const char* name);
     TMenuItem(TMenuItem* parent, const char* name);
 
-    Property<TMenuItem, std::string> Caption;
-    Property<TMenuItem, bool> Enabled;
+    Property<TMenuItem, std::string> Caption{this, &TMenuItem::readCaption,
+                                             &TMenuItem::writeCaption};
+    Property<TMenuItem, bool> Enabled{this, &TMenuItem::readEnabled, &TMenuItem::writeEnabled};
     TNotifyEvent OnClick;
 
     const std::vector<TMenuItem*>& items() const { return items_; }
@@ -54,10 +55,10 @@ private:
     void add(TMenuItem* item);
     void relabelSiblings();
     static void relabel(const std::vector<TMenuItem*>& items);
-    std::string getCaption() const { return caption_; }
-    void setCaption(std::string v);
-    bool getEnabled() const { return isEnabled(); }
-    void setEnabled(bool v) { QAction::setEnabled(v); }
+    std::string readCaption() const { return caption_; }
+    void writeCaption(std::string v);
+    bool readEnabled() const { return isEnabled(); }
+    void writeEnabled(bool v) { setEnabled(v); }
 
     std::string caption_;
     TMainMenu* bar_ = nullptr;

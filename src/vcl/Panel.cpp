@@ -3,20 +3,18 @@
 namespace vcl {
 
 TPanel::TPanel(QWidget* parent, const char* name)
-    : QFrame(containerOf(parent)), TControl(this),
-      Caption(this, &TPanel::getCaption, &TPanel::setCaption),
-      BevelOuter(this, &TPanel::getBevelOuter, &TPanel::setBevelOuter) {
+    : QFrame(containerOf(parent)), TControl(this) {
     setObjectName(QString::fromLatin1(name));
-    setBevelOuter(bvRaised);
+    writeBevelOuter(bvRaised);
     show();
 }
 
-void TPanel::setCaption(std::string v) {
+void TPanel::writeCaption(std::string v) {
     // The panels of this program carry no caption of their own; the text is kept only.
     caption_ = std::move(v);
 }
 
-void TPanel::setBevelOuter(TBevelCut v) {
+void TPanel::writeBevelOuter(TBevelCut v) {
     bevel_ = v;
     setLineWidth(1);
     switch (v) {

@@ -14,14 +14,14 @@ class TPanel : public QFrame, public TControl {
 public:
     TPanel(QWidget* parent, const char* name);
 
-    Property<TPanel, std::string> Caption;
-    Property<TPanel, TBevelCut> BevelOuter;
+    Property<TPanel, std::string> Caption{this, &TPanel::readCaption, &TPanel::writeCaption};
+    Property<TPanel, TBevelCut> BevelOuter{this, &TPanel::readBevelOuter, &TPanel::writeBevelOuter};
 
 private:
-    std::string getCaption() const { return caption_; }
-    void setCaption(std::string v);
-    TBevelCut getBevelOuter() const { return bevel_; }
-    void setBevelOuter(TBevelCut v);
+    std::string readCaption() const { return caption_; }
+    void writeCaption(std::string v);
+    TBevelCut readBevelOuter() const { return bevel_; }
+    void writeBevelOuter(TBevelCut v);
 
     std::string caption_;
     TBevelCut bevel_ = bvRaised;

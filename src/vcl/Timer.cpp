@@ -4,50 +4,31 @@
 
 namespace vcl {
 
-namespace {
-
-TTimer::IntervalSeam& intervalSeam() {
-    static TTimer::IntervalSeam seam;
-    return seam;
-}
-
-} // namespace
+core::Seam<TTimer::IntervalMap> TTimer::intervalSeam{
+    [](const TTimer&, int designed) { return designed; }};
 
 TTimer::TTimer(QObject* owner, const char* name)
-    : QObject(owner), Interval(this, &TTimer::getInterval, &TTimer::setInterval),
-      Enabled(this, &TTimer::getEnabled, &TTimer::setEnabled),
-      OnTimer(this, &TTimer::getOnTimer, &TTimer::setOnTimer) {
+    : QObject(owner) {
     setObjectName(QString::fromLatin1(name));
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        dispatch([this] {
-            if (onTimer_)
-                onTimer_(this);
-        });
-    });
-}
-
-TTimer::IntervalSeam TTimer::setIntervalSeam(IntervalSeam seam) {
-    IntervalSeam previous = std::move(intervalSeam());
-    intervalSeam() = std::move(seam);
-    return previous;
+    connect(&timer_, &QTimer::timeout, this, [this] { raiseEvent(onTimer_, this); });
 }
 
 int TTimer::effectiveInterval() const {
-    return intervalSeam() ? intervalSeam()(*this, interval_) : interval_;
+    return intervalSeam(*this, interval_);
 }
 
-void TTimer::setInterval(int v) {
+void TTimer::writeInterval(int v) {
     interval_ = v;
     restart();
 }
 
-void TTimer::setEnabled(bool v) {
+void TTimer::writeEnabled(bool v) {
     enabled_ = v;
     restart();
 }
 
-void TTimer::setOnTimer(TNotifyEvent v) {
+void TTimer::writeOnTimer(TNotifyEvent v) {
     onTimer_ = std::move(v);
     restart();
 }

@@ -2,6 +2,8 @@
 
 #include "Controls.h"
 
+#include <core/Seam.h>
+
 #include <QObject>
 #include <QTimer>
 
@@ -16,24 +18,29 @@ class TTimer : public QObject {
 public:
     TTimer(QObject* owner, const char* name);
 
-    Property<TTimer, int> Interval; // as designed; the seam may shorten the real one
-    Property<TTimer, bool> Enabled;
+    // As designed; the seam may shorten the real one.
+    Property<TTimer, int> Interval{this, &TTimer::readInterval, &TTimer::writeInterval};
+    Property<TTimer, bool> Enabled{this, &TTimer::readEnabled, &TTimer::writeEnabled};
     // Assigning it (re)starts the count, like the designer's timer when its handler is set.
-    Property<TTimer, TNotifyEvent> OnTimer;
+    Property<TTimer, TNotifyEvent> OnTimer{this, &TTimer::readOnTimer, &TTimer::writeOnTimer};
 
-    // Test seam: maps each designed interval to the one really used (empty: unchanged).
-    using IntervalSeam = std::function<int(const TTimer& timer, int designed)>;
-    static IntervalSeam setIntervalSeam(IntervalSeam seam);
+    // Maps each designed interval to the one really used: unchanged, but for tests.
+    using IntervalMap = std::function<int(const TTimer& timer, int designed)>;
+    static core::Seam<IntervalMap> intervalSeam;
+    // Only until the benchmarks take the seams as the tests do: replaces for the whole run.
+    static void setIntervalSeam(IntervalMap map) {
+        static auto kept = intervalSeam.replace(std::move(map));
+    }
 
     int effectiveInterval() const;
 
 private:
-    int getInterval() const { return interval_; }
-    void setInterval(int v);
-    bool getEnabled() const { return enabled_; }
-    void setEnabled(bool v);
-    TNotifyEvent getOnTimer() const { return onTimer_; }
-    void setOnTimer(TNotifyEvent v);
+    int readInterval() const { return interval_; }
+    void writeInterval(int v);
+    bool readEnabled() const { return enabled_; }
+    void writeEnabled(bool v);
+    TNotifyEvent readOnTimer() const { return onTimer_; }
+    void writeOnTimer(TNotifyEvent v);
     void restart();
 
     QTimer timer_;

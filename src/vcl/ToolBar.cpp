@@ -14,21 +14,19 @@ constexpr int kTopIndent = 2; // the edge line and the gap under it
 } // namespace
 
 TToolBar::TToolBar(QWidget* parent, const char* name)
-    : QWidget(containerOf(parent)), TControl(this),
-      ButtonWidth(this, &TToolBar::getButtonWidth, &TToolBar::setButtonWidth),
-      ButtonHeight(this, &TToolBar::getButtonHeight, &TToolBar::setButtonHeight) {
+    : QWidget(containerOf(parent)), TControl(this) {
     setObjectName(QString::fromLatin1(name));
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
     show();
 }
 
-void TToolBar::setButtonWidth(int v) {
+void TToolBar::writeButtonWidth(int v) {
     buttonWidth_ = v;
     arrange();
 }
 
-void TToolBar::setButtonHeight(int v) {
+void TToolBar::writeButtonHeight(int v) {
     buttonHeight_ = v;
     arrange();
 }
@@ -52,54 +50,45 @@ void TToolBar::paintEvent(QPaintEvent* event) {
 }
 
 TToolButton::TToolButton(TToolBar* bar, const char* name)
-    : QToolButton(bar), TControl(this),
-      Caption(this, &TToolButton::getCaption, &TToolButton::setCaption),
-      Style(this, &TToolButton::getStyle, &TToolButton::setStyle),
-      SeparatorWidth(this, &TToolButton::getSeparatorWidth, &TToolButton::setSeparatorWidth),
-      ShortCut(this, &TToolButton::shortCutText, &TToolButton::assignShortCut), bar_(bar) {
+    : QToolButton(bar), TControl(this), bar_(bar) {
     setObjectName(QString::fromLatin1(name));
     setFocusPolicy(Qt::NoFocus);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setAutoRaise(true);
-    setCaption(name);
-    connect(this, &QToolButton::clicked, this, [this] {
-        dispatch([this] {
-            if (OnClick)
-                OnClick(this);
-        });
-    });
+    writeCaption(name);
+    connect(this, &QToolButton::clicked, this, [this] { raiseEvent(OnClick, this); });
     show();
     bar_->add(this);
 }
 
-void TToolButton::setCaption(std::string v) {
+void TToolButton::writeCaption(std::string v) {
     caption_ = std::move(v);
     if (style_ == tbsButton)
         setText(displayCaption(caption_));
 }
 
-void TToolButton::setStyle(TToolButtonStyle v) {
+void TToolButton::writeStyle(TToolButtonStyle v) {
     style_ = v;
     if (v == tbsSeparator) {
         setText(QString());
-        QWidget::setEnabled(false);
+        setEnabled(false);
     } else {
         setText(displayCaption(caption_));
     }
     bar_->arrange();
 }
 
-std::string TToolButton::shortCutText() const {
+std::string TToolButton::readShortCut() const {
     return shortcut().toString(QKeySequence::PortableText).toStdString();
 }
 
 // The button's own shortcut works while its window is active, even though the button takes
 // no focus; a greyed button ignores it.
-void TToolButton::assignShortCut(std::string keys) {
+void TToolButton::writeShortCut(std::string keys) {
     setShortcut(QKeySequence(QString::fromStdString(keys), QKeySequence::PortableText));
 }
 
-void TToolButton::setSeparatorWidth(int v) {
+void TToolButton::writeSeparatorWidth(int v) {
     separatorWidth_ = v;
     bar_->arrange();
 }

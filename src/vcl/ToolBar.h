@@ -18,8 +18,10 @@ class TToolBar : public QWidget, public TControl {
 public:
     TToolBar(QWidget* parent, const char* name);
 
-    Property<TToolBar, int> ButtonWidth;
-    Property<TToolBar, int> ButtonHeight;
+    Property<TToolBar, int> ButtonWidth{this, &TToolBar::readButtonWidth,
+                                        &TToolBar::writeButtonWidth};
+    Property<TToolBar, int> ButtonHeight{this, &TToolBar::readButtonHeight,
+                                         &TToolBar::writeButtonHeight};
 
     const std::vector<TToolButton*>& buttons() const { return buttons_; }
     void arrange();
@@ -33,10 +35,10 @@ private:
         buttons_.push_back(button);
         arrange();
     }
-    int getButtonWidth() const { return buttonWidth_; }
-    void setButtonWidth(int v);
-    int getButtonHeight() const { return buttonHeight_; }
-    void setButtonHeight(int v);
+    int readButtonWidth() const { return buttonWidth_; }
+    void writeButtonWidth(int v);
+    int readButtonHeight() const { return buttonHeight_; }
+    void writeButtonHeight(int v);
 
     int buttonWidth_ = 23;
     int buttonHeight_ = 22;
@@ -50,24 +52,28 @@ class TToolButton : public QToolButton, public TControl {
 public:
     TToolButton(TToolBar* bar, const char* name);
 
-    Property<TToolButton, std::string> Caption;
-    Property<TToolButton, TToolButtonStyle> Style;
+    Property<TToolButton, std::string> Caption{this, &TToolButton::readCaption,
+                                               &TToolButton::writeCaption};
+    Property<TToolButton, TToolButtonStyle> Style{this, &TToolButton::readStyle,
+                                                  &TToolButton::writeStyle};
     // A separator's own width; a button takes the bar's ButtonWidth.
-    Property<TToolButton, int> SeparatorWidth;
+    Property<TToolButton, int> SeparatorWidth{this, &TToolButton::readSeparatorWidth,
+                                              &TToolButton::writeSeparatorWidth};
     // A key that presses the button from anywhere in its window, in portable text
     // ("Ctrl+O", "F1"); empty for none.
-    Property<TToolButton, std::string> ShortCut;
+    Property<TToolButton, std::string> ShortCut{this, &TToolButton::readShortCut,
+                                                &TToolButton::writeShortCut};
     TNotifyEvent OnClick;
 
 private:
-    std::string getCaption() const { return caption_; }
-    void setCaption(std::string v);
-    TToolButtonStyle getStyle() const { return style_; }
-    void setStyle(TToolButtonStyle v);
-    int getSeparatorWidth() const { return separatorWidth_; }
-    void setSeparatorWidth(int v);
-    std::string shortCutText() const;
-    void assignShortCut(std::string keys);
+    std::string readCaption() const { return caption_; }
+    void writeCaption(std::string v);
+    TToolButtonStyle readStyle() const { return style_; }
+    void writeStyle(TToolButtonStyle v);
+    int readSeparatorWidth() const { return separatorWidth_; }
+    void writeSeparatorWidth(int v);
+    std::string readShortCut() const;
+    void writeShortCut(std::string keys);
 
     TToolBar* bar_;
     std::string caption_;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 namespace {
@@ -33,15 +34,18 @@ int main(int argc, char** argv) {
     // As the program does: a size limit is a failure to report, not the end.
     std::signal(SIGXFSZ, SIG_IGN);
     const std::string command = argc > 1 ? argv[1] : "";
+    // Stand-ins for the whole run, as the options ask.
+    std::optional<core::Seam<bool>::Replacement> named;
+    std::optional<core::Seam<int (*)(int)>::Replacement> dying;
     try {
         if (command == "save" && argc >= 3) {
             for (int i = 3; i < argc; ++i) {
                 const std::string option = argv[i];
                 if (option == "named")
-                    core::fs::testing::avoidTmpfile = true;
+                    named.emplace(core::fs::testing::avoidTmpfile.replace(true));
                 if (option == "die-at-sync" && i + 1 < argc) {
                     syncsLeft = std::atoi(argv[++i]);
-                    core::fs::testing::fdatasyncHook = syncOrDie;
+                    dying.emplace(core::fs::testing::fdatasyncHook.replace(syncOrDie));
                 }
             }
             std::string bytes((std::istreambuf_iterator<char>(std::cin)), {});

@@ -128,9 +128,6 @@ protected:
         ::setenv("XDG_STATE_HOME", (base + "/state").c_str(), 1);
     }
     void TearDown() override {
-        core::fs::testing::fdatasyncHook = ::fdatasync;
-        core::fs::testing::closeHook = ::close;
-        core::fs::testing::avoidTmpfile = false;
         std::error_code ignored;
         fs::permissions(base, fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::permissions(base + "/Data", fs::perms::owner_all, fs::perm_options::add, ignored);
@@ -349,8 +346,9 @@ TEST_F(FileOps, FailedWriteOrSyncLeavesTheOldFileWhole) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         put("Data/TABLE.txt", old, 0640);
-        core::fs::testing::avoidTmpfile = row.avoidTmpfile;
-        core::fs::testing::fdatasyncHook = row.failSync ? failingSync : ::fdatasync;
+        auto named = core::fs::testing::avoidTmpfile.replace(row.avoidTmpfile);
+        auto sync =
+            core::fs::testing::fdatasyncHook.replace(row.failSync ? failingSync : ::fdatasync);
         std::string message;
         {
             FileSizeLimit limit(row.failSync ? RLIM_INFINITY : 4096);
@@ -373,7 +371,7 @@ TEST_F(FileOps, FailedWriteOrSyncLeavesTheOldFileWhole) {
 }
 
 TEST_F(FileOps, SaveWithANamedTemporaryFile) {
-    core::fs::testing::avoidTmpfile = true;
+    auto named = core::fs::testing::avoidTmpfile.replace(true);
     put("Data/TABLE.txt", "old", 0604);
     saveFile(core::lib::tagDescriptionPath(base, "table"), "new");
     saveFile(core::lib::tagDescriptionPath(base, "other"), "other");
@@ -488,13 +486,13 @@ TEST_F(FileOps, FailedAppendCutsBackAndReleases) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         put("Теги.txt", old);
-        core::fs::testing::closeHook = row.failClose ? failingClose : ::close;
         int code = 0;
         {
+            auto closing =
+                core::fs::testing::closeHook.replace(row.failClose ? failingClose : ::close);
             FileSizeLimit limit(row.limit);
             code = appendLines(path, {"", row.line});
         }
-        core::fs::testing::closeHook = ::close;
         EXPECT_EQ(code, row.code);
         EXPECT_EQ(bytesOf("Теги.txt"), old);
         EXPECT_TRUE(lockIsFree(at("Теги.txt")));
@@ -525,27 +523,6 @@ TEST_F(FileOps, AppendWithNoDescriptorLeftIsCode4EvenWhereOnlyTheCaseDiffers) {
     EXPECT_EQ(variant, 4);
     EXPECT_EQ(core::EInOutError(4).message(), "Too many open files");
     EXPECT_EQ(bytesOf("Теги.txt"), "x\r\n");
-}
-
-TEST(CurrentDirectory, ADeletedFolderKeepsThePathItWasStartedIn) {
-    const std::string before = fs::current_path().string();
-    std::string pattern = (fs::temp_directory_path() / "tegoplet-cwd-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    ASSERT_EQ(::chdir(pattern.c_str()), 0);
-    EXPECT_EQ(core::fs::currentDirectory(), pattern);
-    ASSERT_EQ(::rmdir(pattern.c_str()), 0);
-    const char* pwd = std::getenv("PWD");
-    const std::string savedPwd = pwd ? pwd : "";
-    for (const char* shellSays : {pattern.c_str(), "/somewhere/else", ""}) {
-        SCOPED_TRACE(shellSays);
-        if (*shellSays)
-            ::setenv("PWD", shellSays, 1);
-        else
-            ::unsetenv("PWD");
-        EXPECT_EQ(core::fs::currentDirectory(), pattern);
-    }
-    ::setenv("PWD", savedPwd.c_str(), 1);
-    ASSERT_EQ(::chdir(before.c_str()), 0);
 }
 
 TEST(WindowsErrorCode, Table) {

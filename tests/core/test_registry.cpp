@@ -14,13 +14,11 @@ const std::string kKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 // Every TRegistry made during a test reads the test's own registry.
 class RegistryTest : public testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = core::setRegistryBackendFactory([this] { return registry_; });
-    }
-    void TearDown() override { core::setRegistryBackendFactory(previous_); }
-
     std::shared_ptr<core::MemoryRegistry> registry_ = std::make_shared<core::MemoryRegistry>();
-    core::RegistryBackendFactory previous_;
+
+private:
+    core::Seam<core::RegistryBackendFactory>::Replacement standIn_ =
+        core::registryBackendSeam.replace([this] { return registry_; });
 };
 
 struct ReadCase {

@@ -124,7 +124,6 @@ protected:
         ::setenv("XDG_STATE_HOME", state.c_str(), 1);
     }
     void TearDown() override {
-        core::fs::testing::fallocateHook = ::fallocate;
         if (!mounted.empty())
             ::umount2(mounted.c_str(), MNT_DETACH);
         ::unsetenv("XDG_STATE_HOME");
@@ -336,16 +335,15 @@ TEST_F(SaveFaults, NoRoomLeavesTheOldFileWhole) {
         std::string message;
         if (row.fault == NoRoomReservation) {
             // FUSE and NFS answer so; the seam stands for them here.
-            core::fs::testing::fallocateHook = [](int, int, off_t, off_t) {
+            auto noRoom = core::fs::testing::fallocateHook.replace([](int, int, off_t, off_t) {
                 errno = EOPNOTSUPP;
                 return -1;
-            };
+            });
             try {
                 core::fs::saveFile(file, fresh);
             } catch (const core::Exception& e) {
                 message = e.message();
             }
-            core::fs::testing::fallocateHook = ::fallocate;
         } else {
             Options o;
             if (row.fault == SizeLimit)

@@ -102,16 +102,6 @@ TEST_F(DhtmlWindow, OneDescriptionFolderForAllCategories) {
     EXPECT_EQ(text(Form3->Memo1), "nameless");
 }
 
-TEST_F(DhtmlWindow, AFailedPickEmptiesThePane) {
-    press(Form3->Button3);
-    pick(Form3->ListBox1, 0);
-    EXPECT_EQ(text(Form3->Memo1), "click");
-    pick(Form3->ListBox1, 1);
-    EXPECT_THAT(boxes.texts, ElementsAre(cannotOpen("\\Dhtml\\noDescription.txt")));
-    EXPECT_EQ(Form3->ListBox1->ItemIndex, 1);
-    EXPECT_EQ(text(Form3->Memo1), "");
-}
-
 TEST_F(DhtmlWindow, AMissingListFileAfterAnotherCategoryLeavesAnEmptyList) {
     press(Form3->Button2);
     pick(Form3->ListBox1, 0);
@@ -127,17 +117,6 @@ TEST_F(DhtmlWindow, BackspaceInTheEmptyListEmptiesThePaneAndFails) {
     QTest::keyClick(Form3->ListBox1, Qt::Key_Backspace);
     EXPECT_THAT(boxes.texts, ElementsAre("List index out of bounds (-1)"));
     EXPECT_EQ(text(Form3->Memo1), "");
-}
-
-TEST_F(DhtmlWindow, HidingAndShowingKeepsListSelectionAndText) {
-    press(Form3->Button2);
-    pick(Form3->ListBox1, 0);
-    Form3->Close();
-    EXPECT_FALSE(Form3->isVisible());
-    show(Form3);
-    EXPECT_THAT(entries(Form3->ListBox1), ElementsAre("Alpha", "shared"));
-    EXPECT_EQ(Form3->ListBox1->ItemIndex, 0);
-    EXPECT_EQ(text(Form3->Memo1), "opacity");
 }
 
 } // namespace

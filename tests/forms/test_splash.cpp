@@ -41,24 +41,12 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         previousDir_ = QDir::currentPath();
         QDir::setCurrent(dir_.path());
-        previousRegistry_ = core::setRegistryBackendFactory([this] { return registry_; });
-        previousBox_ = vcl::setErrorBox([this](const std::string& caption, const std::string& text) {
-            boxes_.push_back(text);
-            captions_.push_back(caption);
-            if (whileBoxIsOpen_)
-                whileBoxIsOpen_();
-        });
-        previousSeam_ = vcl::TTimer::setIntervalSeam(
-            [](const vcl::TTimer&, int designed) { return designed == 5000 ? kTick : designed; });
         app_ = std::make_unique<vcl::TApplication>();
         app_->CreateForm(Main);
     }
 
     void TearDown() override {
         app_.reset();
-        vcl::TTimer::setIntervalSeam(previousSeam_);
-        vcl::setErrorBox(previousBox_);
-        core::setRegistryBackendFactory(previousRegistry_);
         QDir::setCurrent(previousDir_);
     }
 
@@ -94,9 +82,6 @@ protected:
     QTemporaryDir dir_;
     QString previousDir_;
     std::shared_ptr<core::MemoryRegistry> registry_ = std::make_shared<core::MemoryRegistry>();
-    core::RegistryBackendFactory previousRegistry_;
-    vcl::ErrorBox previousBox_;
-    vcl::TTimer::IntervalSeam previousSeam_;
     std::unique_ptr<vcl::TApplication> app_;
     std::vector<std::string> boxes_;
     std::vector<std::string> captions_;
@@ -106,6 +91,20 @@ protected:
     qint64 modalMs_ = 0;
     bool shownVisible_ = false;
     QPoint shownCentre_;
+
+private:
+    core::Seam<core::RegistryBackendFactory>::Replacement registryStandIn_ =
+        core::registryBackendSeam.replace([this] { return registry_; });
+    core::Seam<vcl::ErrorBox>::Replacement errorBoxStandIn_ =
+        vcl::errorBoxSeam.replace([this](const std::string& caption, const std::string& text) {
+            boxes_.push_back(text);
+            captions_.push_back(caption);
+            if (whileBoxIsOpen_)
+                whileBoxIsOpen_();
+        });
+    core::Seam<vcl::TTimer::IntervalMap>::Replacement timerStandIn_ =
+        vcl::TTimer::intervalSeam.replace(
+            [](const vcl::TTimer&, int designed) { return designed == 5000 ? kTick : designed; });
 };
 
 // ---- registry cases

@@ -68,6 +68,25 @@ TEST(Dispatch, ShowsEveryFailureInTheErrorBoxAndGoesOn) {
     EXPECT_THAT(boxes.captions, testing::Each(std::string("vcl_tests")));
 }
 
+TEST(Dispatch, AnEventRunsItsHandlerWhereOneIsSetAndSaysWhetherItGotThrough) {
+    ErrorBoxes boxes;
+    QObject sender;
+    vcl::TNotifyEvent unset;
+    EXPECT_TRUE(vcl::raiseEvent(unset, &sender));
+    std::vector<vcl::TObject*> senders;
+    vcl::TNotifyEvent noted = [&](vcl::TObject* s) { senders.push_back(s); };
+    EXPECT_TRUE(vcl::raiseEvent(noted, &sender));
+    vcl::TNotifyEvent failing = [](vcl::TObject*) { throw core::EInOutError(5); };
+    EXPECT_FALSE(vcl::raiseEvent(failing, &sender));
+    // A handler's out-argument reaches the one who raised the event.
+    vcl::TCloseQueryEvent refusing = [](vcl::TObject*, bool& canClose) { canClose = false; };
+    bool canClose = true;
+    EXPECT_TRUE(vcl::raiseEvent(refusing, &sender, canClose));
+    EXPECT_FALSE(canClose);
+    EXPECT_THAT(senders, ElementsAre(&sender));
+    EXPECT_THAT(boxes.texts, ElementsAre("File access denied."));
+}
+
 TEST(Dispatch, TheRealBoxIsACriticalOneWithOneOkModalForTheProgram) {
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;

@@ -4,6 +4,7 @@
 #include <vcl/Controls.h>
 #include <vcl/Dialogs.h>
 #include <vcl/DirectoryListBox.h>
+#include <vcl/Edit.h>
 #include <vcl/Form.h>
 #include <vcl/Label.h>
 #include <vcl/Menus.h>
@@ -31,6 +32,33 @@ using testing_support::Folder;
 namespace {
 
 std::string cwd() { return QDir::currentPath().toStdString(); }
+
+// The properties sit beside Qt's own API: a control stays a Qt widget that Qt's setters
+// reach, and what they set is what the properties read.
+TEST(Controls, QtsOwnSettersStayReachableAndAgreeWithTheProperties) {
+    vcl::TForm form("Form1");
+    auto* button = new vcl::TButton(&form, "Button1");
+    button->setEnabled(false);
+    button->setVisible(false);
+    EXPECT_FALSE(button->Enabled);
+    EXPECT_FALSE(button->Visible);
+    button->Enabled = true;
+    EXPECT_TRUE(button->isEnabled());
+
+    auto* edit = new vcl::TEdit(&form, "Edit1");
+    edit->setText(QStringLiteral("тег"));
+    EXPECT_EQ(edit->Text.get(), "тег");
+
+    auto* bar = new vcl::TToolBar(&form, "ToolBar1");
+    auto* tool = new vcl::TToolButton(bar, "ToolButton1");
+    tool->setEnabled(false);
+    EXPECT_FALSE(tool->Enabled);
+
+    vcl::TMainMenu menu(&form, "MainMenu1");
+    auto* item = new vcl::TMenuItem(&menu, "N1");
+    item->setEnabled(false);
+    EXPECT_FALSE(item->Enabled);
+}
 
 TEST(Label, AmpersandMarksAnAcceleratorAndTwoShowOne) {
     QWidget parent;
@@ -261,7 +289,7 @@ TEST(Menu, F10TakesTheKeyboardIntoTheBarAsAltDoes) {
 
 TEST(Timer, TicksThroughTheDispatchPointAtItsInterval) {
     ErrorBoxes boxes;
-    auto previous = vcl::TTimer::setIntervalSeam(
+    auto shortened = vcl::TTimer::intervalSeam.replace(
         [](const vcl::TTimer&, int designed) { return designed / 100; });
     QObject owner;
     vcl::TTimer timer(&owner, "Timer1");
@@ -274,16 +302,13 @@ TEST(Timer, TicksThroughTheDispatchPointAtItsInterval) {
     EXPECT_EQ(timer.Interval.get(), 5000);
     EXPECT_EQ(timer.effectiveInterval(), 50);
     QTest::qWait(130);
-    vcl::TTimer::setIntervalSeam(previous);
     EXPECT_EQ(ticks, 2);
     EXPECT_THAT(boxes.texts, ElementsAre("tick.", "tick."));
 }
 
 class FileDialog : public testing::Test {
 protected:
-    ~FileDialog() override { vcl::TFileDialog::setSeam(previous); }
     Folder folder;
-    vcl::TFileDialog::Seam previous;
 };
 
 TEST_F(FileDialog, RemembersTheConfirmedNameAndMovesTheCurrentDirectory) {
@@ -291,7 +316,7 @@ TEST_F(FileDialog, RemembersTheConfirmedNameAndMovesTheCurrentDirectory) {
     vcl::TOpenDialog dialog(nullptr, "OpenDialog1");
     std::vector<std::string> offered;
     std::optional<std::string> answer = folder.file("sub/page.htm");
-    previous = vcl::TFileDialog::setSeam([&](const vcl::TFileDialog& d) {
+    auto answering = vcl::TFileDialog::answerSeam.replace([&](const vcl::TFileDialog& d) {
         offered.push_back(d.FileName);
         return answer;
     });

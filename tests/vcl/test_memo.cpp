@@ -410,11 +410,9 @@ protected:
         QApplication::setActiveWindow(&window);
         memo->setFocus();
         heard = this;
-        previous_ = vcl::MemoAccessibility::setNoticeSeam(&MemoReader::hear);
     }
     ~MemoReader() override {
         QAccessible::setActive(false);
-        vcl::MemoAccessibility::setNoticeSeam(previous_);
         heard = nullptr;
     }
 
@@ -457,7 +455,8 @@ protected:
     static inline MemoReader* heard = nullptr;
 
 private:
-    vcl::MemoAccessibility::NoticeSeam previous_;
+    decltype(vcl::MemoAccessibility::noticeSeam.replace({})) hearing_ =
+        vcl::MemoAccessibility::noticeSeam.replace(&MemoReader::hear);
 };
 
 } // namespace

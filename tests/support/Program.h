@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../vcl/Support.h"
+#include "Support.h"
 
 #include <core/Cp1251.h>
 #include <core/Registry.h>
@@ -32,24 +32,9 @@ protected:
     Program() {
         // What the program keeps between runs goes here, never into the real state folder.
         qputenv("XDG_STATE_HOME", state_.path().toUtf8());
-        previousRegistry_ = core::setRegistryBackendFactory([this] { return registry_; });
-        previousTimer_ = vcl::TTimer::setIntervalSeam(
-            [](const vcl::TTimer&, int designed) { return designed == 5000 ? kTick : designed; });
-        previousDialog_ = vcl::TFileDialog::setSeam([this](const vcl::TFileDialog& d) {
-            offered.push_back({d.objectName().toStdString(), d.FileName});
-            std::optional<std::string> answer;
-            if (!answers.empty()) {
-                answer = answers.front();
-                answers.pop_front();
-            }
-            return answer;
-        });
     }
     ~Program() override {
         app_.reset();
-        vcl::TFileDialog::setSeam(previousDialog_);
-        vcl::TTimer::setIntervalSeam(previousTimer_);
-        core::setRegistryBackendFactory(previousRegistry_);
         qunsetenv("XDG_STATE_HOME");
     }
 
@@ -102,9 +87,21 @@ protected:
 
 private:
     std::shared_ptr<core::MemoryRegistry> registry_ = std::make_shared<core::MemoryRegistry>();
-    core::RegistryBackendFactory previousRegistry_;
-    vcl::TTimer::IntervalSeam previousTimer_;
-    vcl::TFileDialog::Seam previousDialog_;
+    core::Seam<core::RegistryBackendFactory>::Replacement registryStandIn_ =
+        core::registryBackendSeam.replace([this] { return registry_; });
+    core::Seam<vcl::TTimer::IntervalMap>::Replacement timerStandIn_ =
+        vcl::TTimer::intervalSeam.replace(
+            [](const vcl::TTimer&, int designed) { return designed == 5000 ? kTick : designed; });
+    core::Seam<vcl::TFileDialog::Answer>::Replacement dialogStandIn_ =
+        vcl::TFileDialog::answerSeam.replace([this](const vcl::TFileDialog& d) {
+            offered.push_back({d.objectName().toStdString(), d.FileName});
+            std::optional<std::string> answer;
+            if (!answers.empty()) {
+                answer = answers.front();
+                answers.pop_front();
+            }
+            return answer;
+        });
 };
 
 } // namespace testing_support

@@ -20,19 +20,15 @@ namespace testing_support {
 // Records the error boxes instead of showing them, for the life of the object.
 class ErrorBoxes {
 public:
-    ErrorBoxes() {
-        previous_ = vcl::setErrorBox([this](const std::string& caption, const std::string& text) {
-            captions.push_back(caption);
-            texts.push_back(text);
-        });
-    }
-    ~ErrorBoxes() { vcl::setErrorBox(previous_); }
-
     std::vector<std::string> captions;
     std::vector<std::string> texts;
 
 private:
-    vcl::ErrorBox previous_;
+    core::Seam<vcl::ErrorBox>::Replacement recording_ =
+        vcl::errorBoxSeam.replace([this](const std::string& caption, const std::string& text) {
+            captions.push_back(caption);
+            texts.push_back(text);
+        });
 };
 
 // A temporary folder made the current directory, and given back afterwards.
