@@ -172,6 +172,12 @@ template <typename Fill> void TMemo::replaceDocument(std::size_t bytes, Fill fil
     // and never done, and each request makes every laid-out line be checked byte by byte.
     SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_NULL));
     SendScintilla(SCI_SETSTATUS, static_cast<long>(SC_STATUS_OK));
+    auto putBack = [&] {
+        access_->cancelReplace();
+        SendScintilla(SCI_SETDOCPOINTER, 0UL, old);
+        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, old);
+        SendScintilla(SCI_SETSTATUS, static_cast<long>(SC_STATUS_OK));
+    };
     try {
         if (bytes > 0) {
             // A little room to spare: Scintilla moves the whole text to a larger buffer when
@@ -184,16 +190,12 @@ template <typename Fill> void TMemo::replaceDocument(std::size_t bytes, Fill fil
         // Scintilla reports running out of memory only through its status.
         if (SendScintilla(SCI_GETSTATUS) == SC_STATUS_BADALLOC)
             throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+        putBack();
+        throw core::outOfMemory();
     } catch (...) {
-        access_->cancelReplace();
-        SendScintilla(SCI_SETDOCPOINTER, 0UL, old);
-        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, old);
-        SendScintilla(SCI_SETSTATUS, static_cast<long>(SC_STATUS_OK));
-        try {
-            throw;
-        } catch (const std::bad_alloc&) {
-            throw core::outOfMemory();
-        }
+        putBack();
+        throw;
     }
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, old);
     SendScintilla(SCI_SETREADONLY, readOnly);
