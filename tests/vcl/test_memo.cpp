@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleEvent>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 #include <core/Cp1251.h>
