@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 
 namespace vcl {
@@ -56,10 +57,7 @@ void TMemoLines::SaveToFile(std::string_view path) const {
 }
 
 void TMemoLines::LoadFromFileUndoably(std::string_view path) {
-    std::string before(memo_->utf8Text());
-    LoadFromFile(path);
-    if (memo_->utf8Text() != before)
-        memo_->keepReplaced(std::move(before));
+    memo_->replaceUndoably([&] { LoadFromFile(path); });
 }
 
 void TMemoLines::Clear() { memo_->Clear(); }
@@ -132,7 +130,10 @@ TMemo::TMemo(QWidget* parent, const char* name)
     show();
 }
 
-TMemo::~TMemo() = default;
+TMemo::~TMemo() {
+    keep(replaced_, nullptr);
+    keep(replacing_, nullptr);
+}
 
 std::string_view TMemo::utf8Text() const {
     long length = SendScintilla(SCI_GETLENGTH);
@@ -247,39 +248,74 @@ void TMemo::setModified(bool v) {
         SendScintilla(SCI_SETSAVEPOINT);
 }
 
-void TMemo::keepReplaced(std::string before) {
-    replaced_ = std::move(before);
-    replacing_.clear();
+// A document put aside holds a reference of ours until it is let go; the one it takes the
+// place of is let go then.
+void TMemo::keep(void*& slot, void* document) {
+    if (slot)
+        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, slot);
+    slot = document;
+}
+
+// The replaced text is kept as its whole document, which the replacement takes the place of:
+// nothing of it is copied, and the memory it holds is what it held on screen.
+void TMemo::replaceUndoably(const std::function<void()>& replace) {
+    void* before = SendScintillaPtrResult(SCI_GETDOCPOINTER);
+    const bool hadText = SendScintilla(SCI_GETLENGTH) > 0;
+    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, before);
+    try {
+        replace();
+    } catch (...) {
+        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, before);
+        throw;
+    }
+    if (SendScintillaPtrResult(SCI_GETDOCPOINTER) == before) {
+        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, before); // the same text: nothing was replaced
+        return;
+    }
+    keep(replaced_, hadText ? before : nullptr);
+    if (!hadText)
+        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, before);
+    keep(replacing_, nullptr);
+}
+
+// Puts a kept document on screen, keeping the one there in slot.
+void TMemo::showKept(void*& kept, void*& slot) {
+    void* current = SendScintillaPtrResult(SCI_GETDOCPOINTER);
+    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, current);
+    access_->beginReplace();
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, kept);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, kept);
+    kept = nullptr;
+    SendScintilla(SCI_SETXOFFSET, 0L);
+    SendScintilla(SCI_SETSCROLLWIDTH, 1L);
+    access_->endReplace();
+    keep(slot, current);
 }
 
 bool TMemo::canUndoReplacement() const {
-    return !isReadOnly() && !replaced_.empty() && SendScintilla(SCI_CANUNDO) == 0;
+    return !isReadOnly() && replaced_ && SendScintilla(SCI_CANUNDO) == 0;
 }
 
 bool TMemo::undoReplacement() {
     if (!canUndoReplacement())
         return false;
     replacingWasClean_ = !getModified();
-    replacing_ = std::string(utf8Text());
-    std::string before = std::move(replaced_);
-    replaced_.clear();
-    setUtf8Text(before);
+    showKept(replaced_, replacing_);
+    // The text comes back as one step, with no history of its own behind it.
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
     // The text is now one that was neither loaded nor saved.
     forcedModified_ = true;
     return true;
 }
 
 bool TMemo::redoReplacement() {
-    if (isReadOnly() || replacing_.empty() || SendScintilla(SCI_CANREDO) != 0)
+    if (isReadOnly() || !replacing_ || SendScintilla(SCI_CANREDO) != 0)
         return false;
     if (SendScintilla(SCI_CANUNDO) != 0) {
-        replacing_.clear(); // typed over since: the replacement is gone
+        keep(replacing_, nullptr); // typed over since: the replacement is gone
         return false;
     }
-    replaced_ = std::string(utf8Text());
-    std::string again = std::move(replacing_);
-    replacing_.clear();
-    setUtf8Text(again);
+    showKept(replacing_, replaced_);
     forcedModified_ = !replacingWasClean_;
     return true;
 }
@@ -294,9 +330,9 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QsciScintilla::keyPressEvent(event);
-    // Typed over, the replacement cannot come back: its copy goes at once.
-    if (!replacing_.empty() && SendScintilla(SCI_CANUNDO) != 0)
-        replacing_.clear();
+    // Typed over, the replacement cannot come back: its document goes at once.
+    if (replacing_ && SendScintilla(SCI_CANUNDO) != 0)
+        keep(replacing_, nullptr);
 }
 
 void TMemo::SelectAll() { selectAll(true); }

@@ -7,6 +7,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,7 +90,7 @@ public:
     // would copy the whole new text): the text that was there, nothing when it was empty.
     // Undo reaches it once the history has nothing left to undo; redo brings the replacement
     // back until something is typed.
-    void keepReplaced(std::string before);
+    void replaceUndoably(const std::function<void()>& replace);
     bool undoReplacement();
     bool redoReplacement();
     bool canUndoReplacement() const;
@@ -127,8 +128,11 @@ private:
     bool wordWrap_ = true;
     bool wraps_ = false;
     std::size_t capacity_ = kDefaultCapacity;
-    std::string replaced_;   // the text before the replacement, while it can be undone
-    std::string replacing_;  // the replacement, while it can be redone
+    void keep(void*& slot, void* document);
+    void showKept(void*& kept, void*& slot);
+
+    void* replaced_ = nullptr;  // the document before the replacement, while it can be undone
+    void* replacing_ = nullptr; // the replacement, while it can be redone
     bool replacingWasClean_ = false;
     bool forcedModified_ = false;
     std::unique_ptr<MemoAccessibility> access_;
