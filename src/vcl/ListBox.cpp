@@ -35,8 +35,7 @@ void TListModel::replace(core::LineList lines, std::size_t shown) {
     endResetModel();
 }
 
-TListItems::TListItems(TListBox* list)
-    : Count(this, &TListItems::getCount), Strings(this), list_(list) {}
+TListItems::TListItems(TListBox* list) : list_(list) {}
 
 void TListItems::LoadFromFile(std::string_view path) {
     // A list longer than a list can hold fails whatever follows, so no more is read.
@@ -51,7 +50,7 @@ void TListItems::LoadFromFile(std::string_view path) {
 
 void TListItems::Clear() { list_->listModel()->replace(core::LineList(), 0); }
 
-int TListItems::getCount() const { return static_cast<int>(list_->listModel()->size()); }
+int TListItems::readCount() const { return static_cast<int>(list_->listModel()->size()); }
 
 std::string TListItems::Access::operator[](int index) const {
     const TListModel* model = items_->list_->listModel();
@@ -62,8 +61,7 @@ std::string TListItems::Access::operator[](int index) const {
 
 TListBox::TListBox(QWidget* parent, const char* name)
     : TUniformListView(containerOf(parent)), TControl(this), items_(std::make_unique<TListItems>(this)),
-      Items(items_.get()), ItemIndex(this, &TListBox::getItemIndex, &TListBox::setItemIndex),
-      model_(new TListModel(this)) {
+      Items(items_.get()), model_(new TListModel(this)) {
     installAccessibility();
     setObjectName(QString::fromLatin1(name));
     setModel(model_);
@@ -77,12 +75,12 @@ TListBox::TListBox(QWidget* parent, const char* name)
 
 TListBox::~TListBox() = default;
 
-int TListBox::getItemIndex() const {
+int TListBox::readItemIndex() const {
     QModelIndexList selected = selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
-void TListBox::setItemIndex(int index) {
+void TListBox::writeItemIndex(int index) {
     if (index < 0 || index >= model_->rowCount()) {
         selectionModel()->clearSelection();
         return;
@@ -93,10 +91,7 @@ void TListBox::setItemIndex(int index) {
 }
 
 void TListBox::click() {
-    dispatch([this] {
-        if (OnClick)
-            OnClick(this);
-    });
+    raiseEvent(OnClick, this);
 }
 
 void TListBox::mousePressEvent(QMouseEvent* event) {
@@ -104,7 +99,7 @@ void TListBox::mousePressEvent(QMouseEvent* event) {
     dragging_ = false;
     if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()) {
         dragging_ = true;
-        reported_ = getItemIndex();
+        reported_ = readItemIndex();
         click();
     }
 }
@@ -116,7 +111,7 @@ void TListBox::mouseReleaseEvent(QMouseEvent* event) {
     if (!dragging_ || event->button() != Qt::LeftButton)
         return;
     dragging_ = false;
-    if (getItemIndex() != reported_)
+    if (readItemIndex() != reported_)
         click();
 }
 
@@ -148,7 +143,7 @@ void TListBox::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_End:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
-        int before = getItemIndex();
+        int before = readItemIndex();
         if (before < 0 && model_->size() > 0) {
             // With nothing selected, the keys start from the first entry: the arrows and
             // Home select it, End and the page keys move on from it.
@@ -156,7 +151,7 @@ void TListBox::keyPressEvent(QKeyEvent* event) {
             if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ||
                 event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
                 event->key() == Qt::Key_Home) {
-                setItemIndex(0);
+                writeItemIndex(0);
                 click();
                 return;
             }
@@ -165,7 +160,7 @@ void TListBox::keyPressEvent(QKeyEvent* event) {
         TUniformListView::keyPressEvent(event);
         if (QModelIndex current = currentIndex(); current.isValid())
             selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
-        if (getItemIndex() != before)
+        if (readItemIndex() != before)
             click();
         return;
     }
@@ -197,7 +192,7 @@ void TListBox::search(bool backspace, const QString& typed) {
             click();
         return;
     }
-    std::size_t start = getItemIndex() < 0 ? 0 : static_cast<std::size_t>(getItemIndex());
+    std::size_t start = readItemIndex() < 0 ? 0 : static_cast<std::size_t>(readItemIndex());
     if (backspace) {
         if (!typed_.empty())
             typed_.pop_back();
@@ -206,7 +201,7 @@ void TListBox::search(bool backspace, const QString& typed) {
     } else {
         std::string bytes = core::cp1251::encodeFromUtf8(typed.toStdString());
         // A fresh single letter moves on past the current entry; a longer prefix may keep it.
-        if (typed_.empty() && getItemIndex() >= 0)
+        if (typed_.empty() && readItemIndex() >= 0)
             start = (start + 1) % model_->size();
         typed_ += bytes;
     }
@@ -222,7 +217,7 @@ void TListBox::search(bool backspace, const QString& typed) {
     for (std::size_t n = 0; n < model_->size(); ++n) {
         std::size_t row = (start + n) % model_->size();
         if (matches(model_->entry(row))) {
-            setItemIndex(static_cast<int>(row));
+            writeItemIndex(static_cast<int>(row));
             click();
             return;
         }

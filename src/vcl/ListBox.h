@@ -58,7 +58,7 @@ public:
     void LoadFromFile(std::string_view path);
     void Clear();
 
-    ReadOnlyProperty<TListItems, int> Count;
+    ReadOnlyProperty<TListItems, int> Count{this, &TListItems::readCount};
 
     // Strings[i]: the entry's Windows-1251 bytes; "List index out of bounds (%d)" outside.
     class Access {
@@ -69,10 +69,10 @@ public:
     private:
         const TListItems* items_;
     };
-    const Access Strings;
+    const Access Strings{this};
 
 private:
-    int getCount() const;
+    int readCount() const;
 
     TListBox* list_;
 };
@@ -92,7 +92,7 @@ private:
 
 public:
     TListItems* const Items;
-    Property<TListBox, int> ItemIndex;
+    Property<TListBox, int> ItemIndex{this, &TListBox::readItemIndex, &TListBox::writeItemIndex};
     TNotifyEvent OnClick;
 
     // How many entries the list takes before it refuses one. Tests shrink it.
@@ -111,8 +111,8 @@ protected:
                                                          const QEvent* event) const override;
 
 private:
-    int getItemIndex() const;
-    void setItemIndex(int index);
+    int readItemIndex() const;
+    void writeItemIndex(int index);
     void click();
     void search(bool backspace, const QString& typed);
 

@@ -30,8 +30,7 @@ constexpr int kCtrl = QsciScintillaBase::SCMOD_CTRL << 16;
 
 } // namespace
 
-TMemoLines::TMemoLines(TMemo* memo)
-    : Text(this, &TMemoLines::getText, &TMemoLines::setText), memo_(memo) {}
+TMemoLines::TMemoLines(TMemo* memo) : memo_(memo) {}
 
 void TMemoLines::LoadFromFile(std::string_view path) {
     // The text is at least as long as the bytes before the first NUL, so one byte past the
@@ -62,17 +61,12 @@ void TMemoLines::LoadFromFileUndoably(std::string_view path) {
 
 void TMemoLines::Clear() { memo_->Clear(); }
 
-std::string TMemoLines::getText() const { return std::string(memo_->utf8Text()); }
-void TMemoLines::setText(std::string v) { memo_->setUtf8Text(v); }
+std::string TMemoLines::readText() const { return std::string(memo_->utf8Text()); }
+void TMemoLines::writeText(std::string v) { memo_->setUtf8Text(v); }
 
 TMemo::TMemo(QWidget* parent, const char* name)
     : QsciScintilla(containerOf(parent)), TControl(this),
       lines_(std::make_unique<TMemoLines>(this)), Lines(lines_.get()),
-      Text(this, &TMemo::getText, &TMemo::setText),
-      ScrollBars(this, &TMemo::getScrollBars, &TMemo::setScrollBars),
-      WordWrap(this, &TMemo::getWordWrap, &TMemo::setWordWrap),
-      ReadOnly(this, &TMemo::getReadOnly, &TMemo::setReadOnly),
-      Modified(this, &TMemo::getModified, &TMemo::setModified),
       access_(std::make_unique<MemoAccessibility>(this)) {
     setObjectName(QString::fromLatin1(name));
     // The document QScintilla starts with keeps a style byte for every byte of text; a plain
@@ -125,7 +119,7 @@ TMemo::TMemo(QWidget* parent, const char* name)
                 [bar](int min, int max) { bar->setEnabled(max > min); });
         bar->setEnabled(bar->maximum() > bar->minimum());
     }
-    setScrollBars(ssNone);
+    writeScrollBars(ssNone);
     showSelection(false);
     show();
 }
@@ -240,9 +234,9 @@ void TMemo::takeText(const core::text::ReadPiece& read, const core::text::Sizes&
     });
 }
 
-bool TMemo::getModified() const { return forcedModified_ || SendScintilla(SCI_GETMODIFY) != 0; }
+bool TMemo::readModified() const { return forcedModified_ || SendScintilla(SCI_GETMODIFY) != 0; }
 
-void TMemo::setModified(bool v) {
+void TMemo::writeModified(bool v) {
     forcedModified_ = v;
     if (!v)
         SendScintilla(SCI_SETSAVEPOINT);
@@ -299,7 +293,7 @@ bool TMemo::canUndoReplacement() const {
 bool TMemo::undoReplacement() {
     if (!canUndoReplacement())
         return false;
-    replacingWasClean_ = !getModified();
+    replacingWasClean_ = !readModified();
     showKept(replaced_, replacing_);
     // The text comes back as one step, with no history of its own behind it.
     SendScintilla(SCI_EMPTYUNDOBUFFER);
@@ -338,7 +332,7 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
 void TMemo::SelectAll() { selectAll(true); }
 void TMemo::Clear() { setUtf8Text({}); }
 
-void TMemo::setScrollBars(TScrollStyle v) {
+void TMemo::writeScrollBars(TScrollStyle v) {
     scrollBars_ = v;
     SendScintilla(SCI_SETHSCROLLBAR, (v == ssHorizontal || v == ssBoth) ? 1L : 0L);
     SendScintilla(SCI_SETVSCROLLBAR, (v == ssVertical || v == ssBoth) ? 1L : 0L);
@@ -357,7 +351,7 @@ void TMemo::keepScrollBars() {
                                    : Qt::ScrollBarAlwaysOff);
 }
 
-void TMemo::setWordWrap(bool v) {
+void TMemo::writeWordWrap(bool v) {
     wordWrap_ = v;
     applyWrap();
 }

@@ -34,11 +34,12 @@ public:
     void LoadFromFileUndoably(std::string_view path);
     void Clear();
 
-    Property<TMemoLines, std::string> Text; // UTF-8
+    // UTF-8
+    Property<TMemoLines, std::string> Text{this, &TMemoLines::readText, &TMemoLines::writeText};
 
 private:
-    std::string getText() const;
-    void setText(std::string v);
+    std::string readText() const;
+    void writeText(std::string v);
 
     TMemo* memo_;
 };
@@ -56,13 +57,15 @@ private:
 
 public:
     TMemoLines* const Lines;
-    Property<TMemo, std::string> Text; // UTF-8
-    Property<TMemo, TScrollStyle> ScrollBars;
-    Property<TMemo, bool> WordWrap;
-    Property<TMemo, bool> ReadOnly;
+    // UTF-8
+    Property<TMemo, std::string> Text{this, &TMemo::readText, &TMemo::writeText};
+    Property<TMemo, TScrollStyle> ScrollBars{this, &TMemo::readScrollBars,
+                                             &TMemo::writeScrollBars};
+    Property<TMemo, bool> WordWrap{this, &TMemo::readWordWrap, &TMemo::writeWordWrap};
+    Property<TMemo, bool> ReadOnly{this, &TMemo::readReadOnly, &TMemo::writeReadOnly};
     // Whether the text has changed since Modified was last cleared: typed into, or a
     // replacement taken back. Undoing the typing back to that point clears it again.
-    Property<TMemo, bool> Modified;
+    Property<TMemo, bool> Modified{this, &TMemo::readModified, &TMemo::writeModified};
 
     void SelectAll();
     void Clear();
@@ -109,16 +112,16 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    std::string getText() const { return std::string(utf8Text()); }
-    void setText(std::string v) { setUtf8Text(v); }
-    TScrollStyle getScrollBars() const { return scrollBars_; }
-    void setScrollBars(TScrollStyle v);
-    bool getWordWrap() const { return wordWrap_; }
-    void setWordWrap(bool v);
-    bool getReadOnly() const { return isReadOnly(); }
-    void setReadOnly(bool v) { QsciScintilla::setReadOnly(v); }
-    bool getModified() const;
-    void setModified(bool v);
+    std::string readText() const { return std::string(utf8Text()); }
+    void writeText(std::string v) { setUtf8Text(v); }
+    TScrollStyle readScrollBars() const { return scrollBars_; }
+    void writeScrollBars(TScrollStyle v);
+    bool readWordWrap() const { return wordWrap_; }
+    void writeWordWrap(bool v);
+    bool readReadOnly() const { return isReadOnly(); }
+    void writeReadOnly(bool v) { setReadOnly(v); }
+    bool readModified() const;
+    void writeModified(bool v);
     void applyWrap();
     void keepScrollBars();
     void showSelection(bool shown);

@@ -7,6 +7,7 @@
 #include <vcl/Edit.h>
 #include <vcl/Form.h>
 #include <vcl/Label.h>
+#include <vcl/Memo.h>
 #include <vcl/Menus.h>
 #include <vcl/Panel.h>
 #include <vcl/Timer.h>
@@ -48,6 +49,12 @@ TEST(Controls, QtsOwnSettersStayReachableAndAgreeWithTheProperties) {
     auto* edit = new vcl::TEdit(&form, "Edit1");
     edit->setText(QStringLiteral("тег"));
     EXPECT_EQ(edit->Text.get(), "тег");
+
+    auto* memo = new vcl::TMemo(&form, "Memo1");
+    memo->setText(QStringLiteral("текст\r\n"));
+    EXPECT_EQ(memo->Text.get(), "текст\r\n");
+    memo->setReadOnly(true);
+    EXPECT_TRUE(memo->ReadOnly);
 
     auto* bar = new vcl::TToolBar(&form, "ToolBar1");
     auto* tool = new vcl::TToolButton(bar, "ToolButton1");
