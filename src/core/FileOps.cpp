@@ -201,17 +201,17 @@ bool makeFolders(const std::string& path) {
 
 // A file created under a fresh name in folder, locked, so that a tidy-up of another instance
 // never takes it for a leftover: the name is checked again once the lock is held.
-int createLocked(int folder, const std::string& name, int flags, mode_t mode) {
-    int fd = ::openat(folder, name.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0)
-        return -1;
+Fd createLocked(int folder, const std::string& name, int flags, mode_t mode) {
+    Fd fd(::openat(folder, name.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+    if (!fd)
+        return fd;
     struct stat mine, named;
-    if (lockDescription(fd, F_WRLCK) == LockResult::HeldByAnother || ::fstat(fd, &mine) != 0 ||
+    if (lockDescription(fd.get(), F_WRLCK) == LockResult::HeldByAnother ||
+        ::fstat(fd.get(), &mine) != 0 ||
         ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         mine.st_ino != named.st_ino || mine.st_dev != named.st_dev) {
-        ::close(fd);
+        fd.reset();
         errno = EEXIST; // taken away in between: try another name
-        return -1;
     }
     return fd;
 }
@@ -332,7 +332,7 @@ public:
         path_ = joinPath(folderOf(target), name_);
         // Named in the state folder before it exists, so that no kill leaves one unnamed.
         markInStateFolder(tag);
-        fd_.reset(createLocked(folder, name_, O_RDWR, 0600));
+        fd_ = createLocked(folder, name_, O_RDWR, 0600);
         if (fd_) {
             folder_ = folder;
         } else {
@@ -347,7 +347,7 @@ public:
                 return false;
             folder_ = ownFolder_.get();
             name_ = std::string(kStateBackupPrefix) + tag;
-            fd_.reset(createLocked(folder_, name_, O_RDWR, 0600));
+            fd_ = createLocked(folder_, name_, O_RDWR, 0600);
             if (!fd_)
                 return false;
             path_ = joinPath(state, name_);
@@ -473,7 +473,7 @@ public:
         anonymous_ = false;
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string name = tempName();
-            fd_.reset(createLocked(folder_, name, O_WRONLY, mode));
+            fd_ = createLocked(folder_, name, O_WRONLY, mode);
             if (fd_) {
                 name_ = std::move(name);
                 return 0;
@@ -821,22 +821,18 @@ std::string readWholeFile(std::string_view path, std::size_t atMost) {
 
 FileReader::FileReader(std::string_view path, std::size_t atMost) : atMost_(atMost) {
     struct stat st;
-    Fd fd = openForReading(path, st);
-    fd_ = fd.get();
-    fd.release();
+    fd_ = openForReading(path, st);
 }
-
-FileReader::~FileReader() { ::close(fd_); }
 
 std::size_t FileReader::read(char* out, std::size_t room) {
     room = std::min(room, atMost_ - done_);
-    std::size_t n = room == 0 ? 0 : readSome(fd_, out, room);
+    std::size_t n = room == 0 ? 0 : readSome(fd_.get(), out, room);
     done_ += n;
     return n;
 }
 
 void FileReader::rewind() {
-    if (::lseek(fd_, 0, SEEK_SET) != 0)
+    if (::lseek(fd_.get(), 0, SEEK_SET) != 0)
         throw streamReadError();
     done_ = 0;
 }

@@ -27,14 +27,13 @@ public:
     explicit FileReader(std::string_view path, std::size_t atMost = std::string::npos);
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
-    ~FileReader();
 
     // Up to room bytes; 0 at the end. EReadError when reading fails.
     std::size_t read(char* out, std::size_t room);
     void rewind();
 
 private:
-    int fd_ = -1;
+    Fd fd_;
     std::size_t atMost_;
     std::size_t done_ = 0;
 };
