@@ -1,6 +1,7 @@
 // The codec: any bytes decode and encode back to themselves, and any UTF-8 (broken or not)
 // encodes to bytes that decode to the same characters, with the missing ones as references.
 #include "core/Cp1251.h"
+#include "core/Utf8.h"
 
 #include <cstdint>
 #include <cstdlib>

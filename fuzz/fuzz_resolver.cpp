@@ -4,6 +4,7 @@
 // lies in an existing folder under its last name as written.
 #include "core/Cp1251.h"
 #include "core/Resolver.h"
+#include "core/Utf8.h"
 
 #include <cstdint>
 #include <cstdlib>

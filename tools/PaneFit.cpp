@@ -1,7 +1,7 @@
 #include "PaneFit.h"
 
-#include <core/Cp1251.h>
 #include <core/Text.h>
+#include <core/Utf8.h>
 #include <forms/Unit1.h>
 #include <forms/Unit2.h>
 #include <forms/Unit3.h>

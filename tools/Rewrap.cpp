@@ -1,6 +1,6 @@
 #include "Rewrap.h"
 
-#include <core/Cp1251.h>
+#include <core/Utf8.h>
 
 #include <algorithm>
 #include <cctype>

@@ -7,6 +7,7 @@
 // happened to it in between (deleted, a tag added by hand): a file that differs is written
 // again, one without a source goes, and a file that is right is left alone.
 #include "core/Cp1251.h"
+#include "core/Utf8.h"
 
 #include <filesystem>
 #include <fstream>

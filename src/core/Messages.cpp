@@ -1,6 +1,7 @@
 #include "Messages.h"
 
 #include "Cp1251.h"
+#include "Utf8.h"
 
 namespace core {
 

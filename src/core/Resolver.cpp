@@ -2,6 +2,7 @@
 
 #include "Cp1251.h"
 #include "Posix.h"
+#include "Utf8.h"
 
 #include <cerrno>
 #include <optional>

@@ -1,4 +1,5 @@
 #include "core/Cp1251.h"
+#include "core/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/Cp1251.h"
 #include "core/Exceptions.h"
 #include "core/LibraryPaths.h"
 #include "core/Messages.h"
+#include "core/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/Cp1251.h"
 #include "core/LibraryPaths.h"
 #include "core/Resolver.h"
+#include "core/Utf8.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // Rewrapping with a measure of one pixel a character, so that the cases read as they wrap.
 #include "Rewrap.h"
 
-#include <core/Cp1251.h>
+#include <core/Utf8.h>
 
 #include <gtest/gtest.h>
 
