@@ -426,9 +426,10 @@ int main(int argc, char** argv) {
 
     // The program in an empty folder: its start-up reports go nowhere, the splash is brief,
     // and the open dialog always confirms the document wanted.
-    vcl::setErrorBox([](const std::string&, const std::string&) {});
-    vcl::TTimer::setIntervalSeam([](const vcl::TTimer&, int) { return 1; });
-    vcl::TFileDialog::setSeam([](const vcl::TFileDialog&) { return openPath; });
+    auto silent = vcl::errorBoxSeam.replace([](const std::string&, const std::string&) {});
+    auto brief = vcl::TTimer::intervalSeam.replace([](const vcl::TTimer&, int) { return 1; });
+    auto confirming =
+        vcl::TFileDialog::answerSeam.replace([](const vcl::TFileDialog&) { return openPath; });
     auto app = std::make_unique<vcl::TApplication>();
     CreateWindows();
     Form1->Show();

@@ -24,10 +24,6 @@ class TForm;
 // Shows the error box; tests record the texts instead.
 using ErrorBox = std::function<void(const std::string& caption, const std::string& text)>;
 extern core::Seam<ErrorBox> errorBoxSeam;
-// Only until the benchmarks take the seams as the tests do: replaces for the whole run.
-inline void setErrorBox(ErrorBox box) {
-    static auto kept = errorBoxSeam.replace(std::move(box));
-}
 
 // The error box for a failure's message: the full-stop rule, the application title as
 // caption, error icon, one OK button, modal for the whole program. Never throws.

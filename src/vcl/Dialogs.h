@@ -39,8 +39,6 @@ public:
     // a cancel: the real dialog, or a test's answers.
     using Answer = std::function<std::optional<std::string>(const TFileDialog& dialog)>;
     static core::Seam<Answer> answerSeam;
-    // Only until the benchmarks take the seams as the tests do: replaces for the whole run.
-    static void setSeam(Answer answer) { static auto kept = answerSeam.replace(std::move(answer)); }
 
 private:
     std::optional<std::string> runQtDialog() const;

@@ -27,10 +27,6 @@ public:
     // Maps each designed interval to the one really used: unchanged, but for tests.
     using IntervalMap = std::function<int(const TTimer& timer, int designed)>;
     static core::Seam<IntervalMap> intervalSeam;
-    // Only until the benchmarks take the seams as the tests do: replaces for the whole run.
-    static void setIntervalSeam(IntervalMap map) {
-        static auto kept = intervalSeam.replace(std::move(map));
-    }
 
     int effectiveInterval() const;
 
