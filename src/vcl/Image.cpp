@@ -14,7 +14,7 @@ TImage::TImage(QWidget* parent, const char* name)
     show();
 }
 
-void TImage::setPicture(const QImage& image) {
+void TImage::setImage(const QImage& image) {
     image_ = image;
     setPixmap(QPixmap::fromImage(image_));
 }
@@ -61,7 +61,7 @@ bool TImage::LoadFromData(const unsigned char* data, std::size_t size) {
     QImage image = plainBitmap(data, size);
     if (image.isNull() && !image.loadFromData(data, static_cast<int>(size)))
         return false;
-    setPicture(image);
+    setImage(image);
     return true;
 }
 

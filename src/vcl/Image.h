@@ -14,10 +14,10 @@ class TImage : public QLabel, public TControl {
 public:
     TImage(QWidget* parent, const char* name);
 
-    void setPicture(const QImage& image);
+    void setImage(const QImage& image);
     // Any format Qt reads (PNG, XPM, BMP...); false when the data is not a picture.
     bool LoadFromData(const unsigned char* data, std::size_t size);
-    QImage picture() const { return image_; }
+    QImage image() const { return image_; }
 
 private:
     QImage image_;

@@ -270,7 +270,7 @@ TEST_F(Splash, AmpersandInTheOwnerMarksAnAccelerator) {
 
 TEST_F(Splash, PictureIsShownAtItsOwnSizeFromTheTopLeft) {
     createSplash();
-    const QImage picture = Logo->Image1->picture();
+    const QImage picture = Logo->Image1->image();
     EXPECT_EQ(picture.size(), QSize(153, 153));
     EXPECT_FALSE(picture.hasAlphaChannel());
     EXPECT_EQ(picture.bitPlaneCount(), 24);
