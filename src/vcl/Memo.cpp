@@ -365,7 +365,7 @@ void TMemo::applyWrap() {
 }
 
 void TMemo::showEvent(QShowEvent* event) {
-    if (wraps_ && QsciScintilla::wrapMode() != WrapWord)
+    if (wraps_ && wrapMode() != WrapWord)
         setWrapMode(WrapWord);
     keepScrollBars();
     QsciScintilla::showEvent(event);

@@ -100,7 +100,7 @@ public:
 
     // The wrapping the memo has on screen. A hidden memo wraps nothing yet: wrapping a long
     // text line by line is the one costly part of loading it, and is left until it is shown.
-    WrapMode wrapMode() const { return wraps_ ? WrapWord : WrapNone; }
+    WrapMode wrapModeOnScreen() const { return wraps_ ? WrapWord : WrapNone; }
 
 protected:
     bool focusNextPrevChild(bool next) override;

@@ -90,7 +90,7 @@ TEST_F(AddTagWindow, LooksAsDesigned) {
     EXPECT_EQ(Form6->Edit2->Text, "Edit2");
     EXPECT_EQ(text(Form6->Memo1), "Memo1\r\n");
     EXPECT_EQ(Form6->Memo1->ScrollBars, vcl::ssNone);
-    EXPECT_EQ(Form6->Memo1->wrapMode(), QsciScintilla::WrapWord);
+    EXPECT_EQ(Form6->Memo1->wrapModeOnScreen(), QsciScintilla::WrapWord);
     EXPECT_EQ(Form6->Button1->Caption, "Добавить");
     EXPECT_FALSE(Form6->Button1->isDefault());
     EXPECT_FALSE(Form6->Button1->autoDefault());

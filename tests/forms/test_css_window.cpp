@@ -33,7 +33,7 @@ TEST_F(CssWindow, LooksAsDesigned) {
     EXPECT_EQ(Form2->ListBox1->geometry(), QRect(0, 0, 169, 201));
     EXPECT_EQ(Form2->Memo1->geometry(), QRect(168, 0, 329, 201));
     EXPECT_EQ(Form2->Memo1->ScrollBars, vcl::ssBoth);
-    EXPECT_EQ(Form2->Memo1->wrapMode(), QsciScintilla::WrapNone);
+    EXPECT_EQ(Form2->Memo1->wrapModeOnScreen(), QsciScintilla::WrapNone);
     EXPECT_EQ(text(Form2->Memo1), "");
     EXPECT_THAT(entries(Form2->ListBox1), ElementsAre("color", "font", "", "color"));
     EXPECT_EQ(Form2->ListBox1->ItemIndex, -1);

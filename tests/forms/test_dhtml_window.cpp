@@ -44,7 +44,7 @@ TEST_F(DhtmlWindow, LooksAsDesignedAndReadsNothingAtStart) {
     EXPECT_EQ(Form3->Button2->text(), QString("Фильтр"));
     EXPECT_EQ(Form3->Button3->text(), QString("События"));
     EXPECT_EQ(Form3->Memo1->ScrollBars, vcl::ssBoth);
-    EXPECT_EQ(Form3->Memo1->wrapMode(), QsciScintilla::WrapNone);
+    EXPECT_EQ(Form3->Memo1->wrapModeOnScreen(), QsciScintilla::WrapNone);
     // One empty line as designed, and an empty list until a category is chosen.
     EXPECT_EQ(text(Form3->Memo1), "\r\n");
     EXPECT_EQ(Form3->ListBox1->Items->Count, 0);

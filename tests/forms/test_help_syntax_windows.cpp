@@ -83,7 +83,7 @@ TEST_F(HelpAndSyntaxWindows, HelpPaneFillsTheWindowAndFollowsItsSize) {
     show(Form4);
     EXPECT_EQ(Form4->Memo1->geometry(), QRect(0, 0, 479, 255));
     EXPECT_EQ(Form4->Memo1->ScrollBars, vcl::ssBoth);
-    EXPECT_EQ(Form4->Memo1->wrapMode(), QsciScintilla::WrapNone);
+    EXPECT_EQ(Form4->Memo1->wrapModeOnScreen(), QsciScintilla::WrapNone);
     Form4->resize(600, 400);
     QTRY_COMPARE(Form4->Memo1->geometry(), QRect(QPoint(0, 0), Form4->ClientArea()->size()));
     EXPECT_EQ(Form4->ClientArea()->size(), QSize(600, 400));
@@ -106,7 +106,7 @@ TEST_F(HelpAndSyntaxWindows, SyntaxWindowLooksAsDesigned) {
     EXPECT_EQ(Form5->Label1->focusPolicy(), Qt::NoFocus);
     // A long line wraps at the pane's width, with a vertical scroll bar only.
     EXPECT_EQ(Form5->Memo1->ScrollBars, vcl::ssVertical);
-    EXPECT_EQ(Form5->Memo1->wrapMode(), QsciScintilla::WrapWord);
+    EXPECT_EQ(Form5->Memo1->wrapModeOnScreen(), QsciScintilla::WrapWord);
     EXPECT_EQ(Form5->Memo1->SendScintilla(QsciScintilla::SCI_GETHSCROLLBAR), 0);
     EXPECT_EQ(Form5->Memo1->SendScintilla(QsciScintilla::SCI_GETVSCROLLBAR), 1);
     EXPECT_GT(Form5->Memo1->SendScintilla(QsciScintilla::SCI_WRAPCOUNT, 0UL), 1);

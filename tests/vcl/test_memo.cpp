@@ -272,18 +272,18 @@ TEST_F(Memo, IsAPlainTextField) {
 TEST_F(Memo, WrapsOnlyWithoutAHorizontalScrollBar) {
     memo->ScrollBars = vcl::ssNone;
     memo->WordWrap = true;
-    EXPECT_EQ(memo->wrapMode(), QsciScintilla::WrapWord);
+    EXPECT_EQ(memo->wrapModeOnScreen(), QsciScintilla::WrapWord);
     // Hidden, it has not wrapped yet; on screen it has.
-    EXPECT_EQ(static_cast<QsciScintilla*>(memo)->wrapMode(), QsciScintilla::WrapNone);
+    EXPECT_EQ(memo->wrapMode(), QsciScintilla::WrapNone);
     window.show();
-    EXPECT_EQ(static_cast<QsciScintilla*>(memo)->wrapMode(), QsciScintilla::WrapWord);
+    EXPECT_EQ(memo->wrapMode(), QsciScintilla::WrapWord);
     memo->ScrollBars = vcl::ssBoth;
     memo->WordWrap = true;
-    EXPECT_EQ(memo->wrapMode(), QsciScintilla::WrapNone);
+    EXPECT_EQ(memo->wrapModeOnScreen(), QsciScintilla::WrapNone);
     memo->ScrollBars = vcl::ssNone;
-    EXPECT_EQ(memo->wrapMode(), QsciScintilla::WrapWord);
+    EXPECT_EQ(memo->wrapModeOnScreen(), QsciScintilla::WrapWord);
     memo->WordWrap = false;
-    EXPECT_EQ(memo->wrapMode(), QsciScintilla::WrapNone);
+    EXPECT_EQ(memo->wrapModeOnScreen(), QsciScintilla::WrapNone);
 }
 
 // The bars asked for are there whether or not the text overflows, greyed while there is
