@@ -1,5 +1,6 @@
 #include "Memo.h"
 
+#include "Application.h"
 #include "MemoAccessible.h"
 
 #include <core/Cp1251.h>
@@ -7,6 +8,8 @@
 #include <core/FileOps.h>
 #include <core/Text.h>
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -417,7 +420,82 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event) {
     menu.addSeparator();
     menu.addAction(QStringLiteral("Выделить все"), this, [this] { SelectAll(); })
         ->setEnabled(SendScintilla(SCI_GETLENGTH) > 0);
+    addCommandsTo(menu);
     menu.exec(event->globalPos());
+}
+
+void TMemo::AddCommand(TMemoCommand command) {
+    QAction* action = new QAction(QString::fromStdString(command.Caption), this);
+    if (command.Caption.empty()) {
+        action->setSeparator(true);
+    } else {
+        if (!command.ShortCut.empty()) {
+            action->setShortcut(
+                QKeySequence(QString::fromStdString(command.ShortCut), QKeySequence::PortableText));
+            action->setShortcutContext(Qt::WindowShortcut);
+            // An action's key works only for a widget that has it.
+            addAction(action);
+        }
+        if (command.Checked)
+            action->setCheckable(true);
+        if (!command.RadioGroup.empty()) {
+            QActionGroup* group = nullptr;
+            for (const Command& c : commands_)
+                if (c.spec.RadioGroup == command.RadioGroup)
+                    group = c.action->actionGroup();
+            if (!group)
+                group = new QActionGroup(this);
+            group->addAction(action);
+        }
+        connect(action, &QAction::triggered, this, [this, action] {
+            for (const Command& c : commands_)
+                if (c.action == action) {
+                    // A key of a command that is off does nothing, as its greyed item would.
+                    if (c.spec.Enabled && !c.spec.Enabled()) {
+                        refreshCommands();
+                        return;
+                    }
+                    std::function<void()> run = c.spec.OnExecute;
+                    dispatch([&] {
+                        if (run)
+                            run();
+                    });
+                    refreshCommands();
+                    return;
+                }
+        });
+    }
+    commands_.push_back(Command{std::move(command), action});
+}
+
+void TMemo::refreshCommands() {
+    for (const Command& c : commands_) {
+        if (c.spec.Checked)
+            c.action->setChecked(c.spec.Checked());
+        if (c.spec.Enabled)
+            c.action->setEnabled(c.spec.Enabled());
+    }
+}
+
+void TMemo::addCommandsTo(QMenu& menu) {
+    if (commands_.empty())
+        return;
+    refreshCommands();
+    menu.addSeparator();
+    std::vector<std::pair<std::string, QMenu*>> submenus;
+    for (const Command& c : commands_) {
+        if (c.spec.SubMenu.empty()) {
+            menu.addAction(c.action);
+            continue;
+        }
+        auto found = std::find_if(submenus.begin(), submenus.end(),
+                                  [&](const auto& s) { return s.first == c.spec.SubMenu; });
+        if (found == submenus.end()) {
+            QMenu* sub = menu.addMenu(QString::fromStdString(c.spec.SubMenu));
+            found = submenus.insert(submenus.end(), {c.spec.SubMenu, sub});
+        }
+        found->second->addAction(c.action);
+    }
 }
 
 } // namespace vcl

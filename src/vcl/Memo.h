@@ -6,16 +6,33 @@
 
 #include <Qsci/qsciscintilla.h>
 
+class QAction;
+class QMenu;
+
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vcl {
 
 class TMemo;
 class MemoAccessibility;
+
+// A command that an addition to the editor puts on a pane: an item of the pane's context
+// menu, after its standard ones, and a key that works while the pane's window is active.
+// A command with no caption is a separator.
+struct TMemoCommand {
+    std::string Caption{};     // UTF-8
+    std::string ShortCut{};    // portable key text such as "Ctrl+F"; empty for none
+    std::string SubMenu{};     // commands naming one submenu go into it, in the order added
+    std::string RadioGroup{};  // the checked commands of one group are exclusive choices
+    std::function<bool()> Checked{};   // set: a check item showing this state
+    std::function<bool()> Enabled{};   // unset: always enabled
+    std::function<void()> OnExecute{}; // runs through dispatch
+};
 
 // The memo's text as a whole: read from and written to files as Windows-1251 with CR LF.
 class TMemoLines {
@@ -69,6 +86,9 @@ public:
 
     void SelectAll();
     void Clear();
+
+    // Adds a command after those added before; see TMemoCommand.
+    void AddCommand(TMemoCommand command);
 
     // The text without a copy; valid until the text next changes.
     std::string_view utf8Text() const;
@@ -139,6 +159,14 @@ private:
     bool replacingWasClean_ = false;
     bool forcedModified_ = false;
     std::unique_ptr<MemoAccessibility> access_;
+
+    struct Command {
+        TMemoCommand spec;
+        QAction* action;
+    };
+    void refreshCommands();
+    void addCommandsTo(QMenu& menu);
+    std::vector<Command> commands_;
 };
 
 } // namespace vcl

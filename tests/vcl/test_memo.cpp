@@ -1,6 +1,10 @@
 #include "Support.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QAccessibleEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -11,6 +15,7 @@
 #include <vcl/Memo.h>
 #include <vcl/MemoAccessible.h>
 
+#include <map>
 #include <stdexcept>
 
 using testing_support::ErrorBoxes;
@@ -534,3 +539,84 @@ TEST_F(MemoReader, ALoadIsReportedAsOneChangeOfTheWholeText) {
     EXPECT_EQ(told[0].text, QString::fromStdString(core::text::normaliseToUtf8(bytes)));
     EXPECT_EQ(text()->characterCount(), told[0].text.size());
 }
+
+namespace {
+
+// The actions of the context menu the pane opens, by caption, submenus flattened as
+// "Submenu/Item"; the menu is closed again.
+std::map<std::string, QAction*> contextMenuOf(vcl::TMemo* memo) {
+    std::map<std::string, QAction*> seen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        for (QAction* a : menu->actions()) {
+            if (a->menu())
+                for (QAction* sub : a->menu()->actions())
+                    seen[(a->text() + "/" + sub->text()).toStdString()] = sub;
+            else if (!a->isSeparator())
+                seen[a->text().toStdString()] = a;
+        }
+        menu->close();
+    });
+    poll.start();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                            memo->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(memo, &event);
+    return seen;
+}
+
+TEST_F(Memo, AddedCommandsFollowTheStandardItemsAndWorkFromTheirKeys) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int runs = 0;
+    bool on = true;
+    std::string choice = "a";
+    bool usable = false;
+    memo->AddCommand({.Caption = "Найти", .ShortCut = "Ctrl+K", .OnExecute = [&] { ++runs; }});
+    memo->AddCommand({});
+    memo->AddCommand({.Caption = "Подсветка", .Checked = [&] { return on; },
+                      .OnExecute = [&] { on = !on; }});
+    for (const char* c : {"a", "b"})
+        memo->AddCommand({.Caption = c, .SubMenu = "Выбор", .RadioGroup = "choice",
+                          .Checked = [&, c] { return choice == c; },
+                          .OnExecute = [&, c] { choice = c; }});
+    memo->AddCommand({.Caption = "Нельзя", .ShortCut = "Ctrl+J",
+                      .Enabled = [&] { return usable; }, .OnExecute = [&] { runs += 100; }});
+    memo->AddCommand({.Caption = "Сбой", .ShortCut = "Ctrl+G",
+                      .OnExecute = [] { throw core::Exception("Сбой команды"); }});
+
+    auto menu = contextMenuOf(memo);
+    ASSERT_TRUE(menu.count("Выделить все"));
+    ASSERT_TRUE(menu.count("Найти"));
+    EXPECT_EQ(menu["Найти"]->shortcut().toString(), "Ctrl+K");
+    EXPECT_TRUE(menu["Подсветка"]->isChecked());
+    EXPECT_TRUE(menu["Выбор/a"]->isChecked());
+    EXPECT_FALSE(menu["Выбор/b"]->isChecked());
+    EXPECT_FALSE(menu["Нельзя"]->isEnabled());
+
+    menu["Выбор/b"]->trigger();
+    menu["Подсветка"]->trigger();
+    EXPECT_EQ(choice, "b");
+    EXPECT_FALSE(on);
+    menu = contextMenuOf(memo);
+    EXPECT_FALSE(menu["Выбор/a"]->isChecked());
+    EXPECT_TRUE(menu["Выбор/b"]->isChecked());
+    EXPECT_FALSE(menu["Подсветка"]->isChecked());
+
+    // Keys work from anywhere in the window; a command that is off ignores its key, and a
+    // failure is shown in the error box rather than escaping.
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(runs, 1);
+    QTest::keyClick(memo, Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(runs, 1);
+    ErrorBoxes boxes;
+    QTest::keyClick(memo, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Сбой команды."});
+}
+
+} // namespace
