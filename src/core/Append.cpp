@@ -110,6 +110,9 @@ void AppendFile::open(std::string_view path) {
     if (!target || isReadOnly(*target))
         fail(kAccessDenied);
     StateFolder state = StateFolder::open(true);
+    if (state.status() == StateFolder::Status::Failed &&
+        (state.error() == EMFILE || state.error() == ENFILE || state.error() == ENOMEM))
+        fail(windowsErrorCode(state.error()));
     if (!state.ready())
         state.fail();
     // A killed append to this file, or any other, is cut back before this one starts.

@@ -67,6 +67,7 @@ StateFolder StateFolder::open(bool create) {
             folder.fd_.reset(::open(path, kFlags));
     }
     if (!folder.fd_) {
+        folder.error_ = errno;
         folder.status_ = errno == ENOENT  ? Status::Missing
                          : errno == ELOOP || errno == ENOTDIR ? Status::Unsafe
                                                               : Status::Failed;
@@ -75,6 +76,7 @@ StateFolder StateFolder::open(bool create) {
     // Checked on the open folder itself, so that nothing swapped in after the check is used.
     struct stat st;
     if (::fstat(folder.fd_.get(), &st) != 0) {
+        folder.error_ = errno;
         folder.status_ = Status::Failed;
     } else if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
         folder.status_ = Status::Unsafe;

@@ -30,6 +30,8 @@ public:
     bool ready() const { return status_ == Status::Ready; }
     Status status() const { return status_; }
     int fd() const { return fd_.get(); }
+    // The errno behind Failed.
+    int error() const { return error_; }
     // The path as a message shows it: with "$HOME" in it where there is no home folder.
     const std::string& path() const { return path_; }
     // EFCreateError "Cannot create file %s" for the folder, for an operation that needs it.
@@ -37,6 +39,7 @@ public:
 
 private:
     Status status_ = Status::Missing;
+    int error_ = 0;
     std::string path_;
     Fd fd_;
 };
