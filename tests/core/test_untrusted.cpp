@@ -5,6 +5,7 @@
 #include "FaultTool.h"
 
 #include <cerrno>
+#include <pwd.h>
 #include <random>
 
 using namespace faults;
@@ -352,6 +353,41 @@ TEST_F(Untrusted, AFileSystemThatCannotReserveRoomStillSavesInPlace) {
         EXPECT_EQ(bytesOf(link), "new text");
         EXPECT_EQ(leftovers(base), std::vector<std::string>{});
     }
+}
+
+// With no home folder at all there is no state folder: the text that a session end would
+// keep cannot be, and the message says where it was to go.
+TEST_F(Untrusted, WithoutAHomeTheKeptTextsMessageSaysWhereItWasToGo) {
+    constexpr uid_t kNoOne = 54321;
+    if (::geteuid() != 0 || ::getpwuid(kNoOne) != nullptr)
+        GTEST_SKIP() << "needs root and a user id that no account has";
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        ::unsetenv("HOME");
+        ::unsetenv("XDG_STATE_HOME");
+        std::string message = "no failure";
+        if (::setgid(kNoOne) == 0 && ::setuid(kNoOne) == 0) {
+            try {
+                core::fs::newKeptTextPath();
+            } catch (const core::Exception& e) {
+                message = e.message();
+            }
+        }
+        (void)!::write(out[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string message;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(message.rfind("Cannot create file $HOME/.local/state/tegoplet/unsaved-", 0), 0u)
+        << message;
 }
 
 } // namespace
