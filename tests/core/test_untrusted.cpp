@@ -355,6 +355,31 @@ TEST_F(Untrusted, AFileSystemThatCannotReserveRoomStillSavesInPlace) {
     }
 }
 
+// The same on a real FUSE file system that cannot keep the size while reserving room, as
+// bindfs answers; where FUSE or bindfs is not to be had, the seam above stands for it.
+TEST_F(Untrusted, OnAFuseFileSystemThatCannotReserveRoomASaveInPlaceGoesOn) {
+    const std::string source = at("fuse-source"), mount = at("fuse");
+    fs::create_directory(source);
+    fs::create_directory(mount);
+    if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0 ||
+        std::system(("bindfs '" + source + "' '" + mount + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "needs root, /dev/fuse and bindfs (Debian's bindfs) to mount FUSE";
+    mounted = mount;
+    const std::string old(3 * 4096, 'o'), fresh(5 * 4096 + 3, 'n');
+    overwrite(mount + "/page.htm", old);
+    ASSERT_EQ(::link((mount + "/page.htm").c_str(), (mount + "/link.htm").c_str()), 0);
+    overwrite(mount + "/alone.htm", old);
+    EXPECT_EQ(save(mount + "/page.htm", fresh).out, "");
+    EXPECT_EQ(save(mount + "/alone.htm", fresh).out, "");
+    EXPECT_EQ(save(mount + "/new.htm", "new").out, "");
+    // Read below the mount: FUSE keeps each name of a file in a cache of its own.
+    EXPECT_EQ(bytesOf(source + "/page.htm") == fresh, true);
+    EXPECT_EQ(bytesOf(source + "/link.htm") == fresh, true);
+    EXPECT_EQ(bytesOf(source + "/alone.htm") == fresh, true);
+    EXPECT_EQ(namesIn(source), (std::vector<std::string>{"alone.htm", "link.htm", "new.htm", "page.htm"}));
+    EXPECT_EQ(namesIn(state + "/tegoplet"), std::vector<std::string>{});
+}
+
 // With no home folder at all there is no state folder: the text that a session end would
 // keep cannot be, and the message says where it was to go.
 TEST_F(Untrusted, WithoutAHomeTheKeptTextsMessageSaysWhereItWasToGo) {
