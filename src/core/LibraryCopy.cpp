@@ -629,7 +629,7 @@ struct UserPart {
     void cannotCopy(const std::string& p, int error) {
         moves.push_back(p);
         notes.push_back(mf::escape(join(copyPath, p)) + " could not be copied (" + reason(error) +
-                        "); it is moved into the new copy as it is");
+                        "): it is moved into the new copy instead");
     }
 
     // Where the staged copy holds something else at name, it gives way, unless it is a folder.
@@ -836,8 +836,8 @@ bool finishMoves(int data, const std::string& dataPath, Notes& notes) {
         }
         std::string where = kept.empty() ? join(dataPath, kPrevious) : join(dataPath, kept);
         for (const auto& [p, error] : stayed)
-            notes.push_back(mf::escape(join(copyPath, p)) + " could not be moved into the new copy (" +
-                            reason(error) + "); it stays in the old copy, kept as " + mf::escape(where));
+            notes.push_back(mf::escape(join(copyPath, p)) + " could not be moved either (" + reason(error) +
+                            "): it stays in the old copy, kept as " + mf::escape(where));
         if (kept.empty())
             return false; // the next start tries again
     }
