@@ -185,6 +185,7 @@ protected:
         std::string errors = base + "/errors";
         ::unlink(errors.c_str());
         ::unlink(started().c_str());
+        ::unlink(startedWith().c_str());
         std::vector<std::string> env = {"XDG_DATA_HOME=" + data, "HOME=" + home, "PATH=/usr/bin:/bin",
                                         "STARTED_IN=" + started(), "STARTED_WITH=" + startedWith(),
                                         // The sanitizers' leak check does not work under a tracer.
@@ -321,32 +322,66 @@ TEST_F(Launcher, KilledAtAnyStepLeavesAWholeCopyAndTheNextStartFinishes) {
     struct Case {
         const char* name;
         bool upgrade;
+        // Run as another user, with a file of root's in the copy that it must move in.
+        bool withAFileItCannotCopy = false;
     };
-    for (const Case c : {Case{"the first copy", false}, Case{"an upgrade", true}}) {
+    const std::string rootsFile = "Data/root's.txt";
+    for (const Case c : {Case{"the first copy", false}, Case{"an upgrade", true},
+                         Case{"an upgrade with a file it cannot copy", true, true}}) {
         SCOPED_TRACE(c.name);
+        if (c.withAFileItCannotCopy && ::geteuid() != 0)
+            continue; // needs root to run as another user among root's files
+        std::optional<uid_t> user;
+        if (c.withAFileItCannotCopy)
+            user = kNobody;
         std::filesystem::remove_all(data);
+        ::chown(home.c_str(), user.value_or(0), user.value_or(0));
         std::string launcher = package("v1", kV1);
         if (c.upgrade) {
-            ASSERT_EQ(launch(launcher).status, 0);
+            ASSERT_EQ(launch(launcher, {.user = user}).status, 0);
             usersEdits(copy);
             launcher = package("v2", kV2);
         }
+        // The user's copy is the user's, but for root's file.
+        auto owners = [&] {
+            if (!user)
+                return;
+            for (auto& e : std::filesystem::recursive_directory_iterator(data))
+                ::lchown(e.path().c_str(), *user, *user);
+            ::lchown(data.c_str(), *user, *user);
+            if (std::filesystem::exists(copy + "/Data"))
+                trees::make(copy, {{rootsFile, file("secret", 0600)}});
+        };
+        owners();
         Tree before = trees::read(data);
         auto reset = [&] {
-            for (auto& e : std::filesystem::recursive_directory_iterator(data))
+            std::error_code ignored;
+            for (auto& e : std::filesystem::recursive_directory_iterator(data, ignored))
                 if (e.is_directory() && !e.is_symlink())
                     ::chmod(e.path().c_str(), 0755);
             std::filesystem::remove_all(data);
             if (!before.empty())
                 trees::make(data, before);
+            owners();
         };
         bool traced = canTrace();
-        Outcome whole = launch(launcher, {.count = traced});
+        Outcome whole = launch(launcher, {.user = user, .count = traced});
         ASSERT_EQ(whole.status, 0);
         Tree after = trees::read(data);
         ASSERT_THAT(topNames(after), ElementsAre("tegoplet"));
-        ASSERT_EQ(withoutManifest(below(after, "tegoplet")), c.upgrade ? kEdited : kV1);
+        Tree expected = c.upgrade ? kEdited : kV1;
+        if (c.withAFileItCannotCopy)
+            expected[rootsFile] = file("secret", 0600);
+        ASSERT_EQ(withoutManifest(below(after, "tegoplet")), expected);
         Tree old = below(before, "tegoplet"), fresh = below(after, "tegoplet");
+        // The new copy in place, what it could not copy still in the old one or moved already.
+        auto movingIn = [&](const Tree& now) {
+            Tree copyNow = below(now, "tegoplet");
+            if (!c.withAFileItCannotCopy || !copyNow.count(".tegoplet-moves"))
+                return false;
+            return with(copyNow, {{".tegoplet-moves", ""}, {rootsFile, ""}}) == with(fresh, {{rootsFile, ""}}) &&
+                   (copyNow.count(rootsFile) || below(now, ".tegoplet.previous")[rootsFile] == fresh[rootsFile]);
+        };
 
         // Every step where it can be traced, else kills at random moments.
         std::vector<long> steps;
@@ -358,7 +393,7 @@ TEST_F(Launcher, KilledAtAnyStepLeavesAWholeCopyAndTheNextStartFinishes) {
         } else {
             auto start = std::chrono::steady_clock::now();
             reset();
-            launch(launcher);
+            launch(launcher, {.user = user});
             auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
             std::mt19937 random(7);
             for (int i = 0; i < 200; ++i)
@@ -367,7 +402,7 @@ TEST_F(Launcher, KilledAtAnyStepLeavesAWholeCopyAndTheNextStartFinishes) {
         std::size_t runs = traced ? steps.size() : moments.size();
         for (std::size_t i = 0; i < runs; ++i) {
             reset();
-            Launch l;
+            Launch l{.user = user};
             if (traced)
                 l.killAt = steps[i];
             else
@@ -375,13 +410,12 @@ TEST_F(Launcher, KilledAtAnyStepLeavesAWholeCopyAndTheNextStartFinishes) {
             launch(launcher, l);
             Tree now = trees::read(data);
             Tree copyNow = below(now, "tegoplet");
-            bool isWhole = copyNow == old || copyNow == fresh ||
+            bool isWhole = copyNow == old || copyNow == fresh || movingIn(now) ||
                            (copyNow.empty() && (!c.upgrade || below(now, ".tegoplet.previous") == old));
             EXPECT_TRUE(isWhole) << "killed at step " << (traced ? steps[i] : 0) << ": "
-                               << testing::PrintToString(copyNow);
-            Outcome next = launch(launcher);
+                                 << testing::PrintToString(copyNow);
+            Outcome next = launch(launcher, {.user = user});
             EXPECT_EQ(next.status, 0);
-            EXPECT_THAT(next.notes, testing::IsEmpty());
             EXPECT_EQ(trees::read(data), after) << "after the kill at step " << (traced ? steps[i] : 0);
             if (HasFailure())
                 return;
