@@ -632,16 +632,22 @@ struct UserPart {
                         "): it is moved into the new copy instead");
     }
 
-    // Where the staged copy holds something else at name, it gives way, unless it is a folder.
-    bool clear(int staged, const std::string& name) {
+    // Where the staged copy holds something else at name, the user's entry wins: a file or a
+    // link of the package's goes, and so does a folder of the package's, which is said.
+    void clear(int staged, const std::string& name, const std::string& p) {
         struct stat st;
         if (::fstatat(staged, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return true;
-        if (S_ISDIR(st.st_mode))
-            return false;
-        if (::unlinkat(staged, name.c_str(), 0) != 0)
-            fail(name, errno);
-        return true;
+            return;
+        if (!S_ISDIR(st.st_mode)) {
+            if (::unlinkat(staged, name.c_str(), 0) != 0)
+                fail(p, errno);
+            return;
+        }
+        if (!removeOurs(staged, name.c_str(), st.st_dev))
+            fail(p, errno);
+        folderModes.erase(p);
+        notes.push_back("the new folder " + mf::escape(join(copyPath, p)) +
+                        " was left out: yours of that name is not a folder");
     }
 
     // A link where the file system takes one; else 1 where a copy is to be made.
@@ -656,10 +662,7 @@ struct UserPart {
     }
 
     void placeFile(int user, int staged, const std::string& name, const Node& n) {
-        if (!clear(staged, name)) {
-            cannotCopy(n.path, EISDIR);
-            return;
-        }
+        clear(staged, name, n.path);
         if (link(user, staged, name, n.path))
             return;
         Fd in = openRegular(user, name.c_str());
@@ -735,8 +738,11 @@ struct UserPart {
                 struct stat st;
                 bool folder = ::fstatat(staged, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                               S_ISDIR(st.st_mode);
-                if (!folder && (!clear(staged, name) || ::mkdirat(staged, name.c_str(), 0700) != 0))
-                    fail(p, errno);
+                if (!folder) {
+                    clear(staged, name, p);
+                    if (::mkdirat(staged, name.c_str(), 0700) != 0)
+                        fail(p, errno);
+                }
                 Fd to = openFolder(staged, name.c_str());
                 if (!to)
                     fail(p, errno);
@@ -760,9 +766,8 @@ struct UserPart {
                 std::optional<std::string> there = linkTarget(staged, name.c_str());
                 if (n.error == 0 && there && *there == n.target)
                     break;
-                if (!clear(staged, name)) {
-                    cannotCopy(p, EISDIR);
-                } else if (n.error != 0) {
+                clear(staged, name, p);
+                if (n.error != 0) {
                     cannotCopy(p, n.error);
                 } else if (::symlinkat(n.target.c_str(), staged, name.c_str()) != 0) {
                     fail(p, errno);
@@ -772,9 +777,8 @@ struct UserPart {
                 break;
             }
             case Kind::Other:
-                if (!clear(staged, name)) {
-                    cannotCopy(p, EISDIR);
-                } else if (!link(user, staged, name, p)) {
+                clear(staged, name, p);
+                if (!link(user, staged, name, p)) {
                     if (!S_ISFIFO(n.st.st_mode) || ::mkfifoat(staged, name.c_str(), n.st.st_mode & 07777) != 0)
                         cannotCopy(p, errno);
                 }

@@ -247,6 +247,20 @@ const Case kCases[] = {
                 {"Data/b.txt.new", file("b 2\r\n")},
                 {"Data/c.txt", link("a.txt")},
                 {"Data/c.txt.new", file("c 2\r\n")}})},
+    {"TheUsersLinkOrFileInPlaceOfAFolder",
+     [](const Sandbox& s) {
+         std::filesystem::remove_all(s.at("Linked"));
+         ::symlink("Data", s.at("Linked").c_str());
+         std::filesystem::remove_all(s.at("Filed"));
+         s.write(s.at("Filed"), "мой файл");
+     },
+     with(kV2, {{"Linked", link("Data")}, {"Filed", file("мой файл")}}),
+     {"Filed was left out: yours of that name is not a folder",
+      "Linked was left out: yours of that name is not a folder"},
+     {"tegoplet"},
+     {{"Linked", folder()}, {"Linked/x.txt", file("x 1")}, {"Filed", folder(0700)}, {"Filed/y.txt", file("y 1")}},
+     {{"Linked", folder()}, {"Linked/x.txt", file("x 2")}, {"Linked/n.txt", file("n 2")},
+      {"Filed", folder(0700)}, {"Filed/y.txt", file("y 1")}}},
     {"TheUsersModes",
      [](const Sandbox& s) {
          ::chmod(s.at("Data/a.txt").c_str(), 0600); // unchanged: replaced, and still private
@@ -372,7 +386,6 @@ TEST_P(LibraryCopy, TheNextStartOfANewVersion) {
     EXPECT_EQ(second.folder, s.copy);
     expectNotes(second.notes, c.notes);
     Tree expected = resolved(c.expected, s);
-    expected.insert(c.v2Extra.begin(), c.v2Extra.end());
     EXPECT_EQ(library(s.copy), expected);
     EXPECT_EQ(trees::read(s.copy)[".tegoplet-manifest"].substr(7), c.upgraded ? manifestOf(v2) : manifestOf(v1));
     EXPECT_EQ(s.dataNames(), c.dataNames);
@@ -383,7 +396,7 @@ TEST_P(LibraryCopy, TheNextStartOfANewVersion) {
     Tree after = trees::read(s.data);
     core::librarycopy::Start third = core::librarycopy::prepare(s.base + "/v2", s.data);
     EXPECT_EQ(third.folder, s.copy);
-    expectNotes(third.notes, c.notes);
+    expectNotes(third.notes, c.upgraded ? std::vector<std::string>{} : c.notes);
     EXPECT_EQ(trees::read(s.data), after);
 }
 
