@@ -1028,13 +1028,17 @@ bool makeFolders(const std::string& folder) {
 } // namespace
 
 std::string dataFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || !home[0])
-        return {};
-    return std::string(home) + "/.local/share";
+    // Without separators at the end, so that the paths the user is told have none doubled.
+    auto trimmed = [](std::string path) {
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        return path;
+    };
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        return trimmed(xdg);
+    if (const char* home = std::getenv("HOME"); home && home[0])
+        return trimmed(trimmed(home) + "/.local/share");
+    return {};
 }
 
 Start prepare(const std::string& installed, const std::string& data) {

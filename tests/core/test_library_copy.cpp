@@ -430,6 +430,9 @@ TEST(LibraryCopyStart, DataFolderFromTheEnvironment) {
     };
     const Row rows[] = {
         {"/x/data", "/home/u", "/x/data"},
+        {"/x/data//", "/home/u", "/x/data"},
+        {"/", "/home/u", "/"},
+        {nullptr, "/home/u/", "/home/u/.local/share"},
         {"relative/dir", "/home/u", "/home/u/.local/share"},
         {"", "/home/u", "/home/u/.local/share"},
         {nullptr, "/home/u", "/home/u/.local/share"},
