@@ -435,7 +435,10 @@ TEST_F(Launcher, AsAUserAmongFilesItMayNotRead) {
         std::vector<std::string> notes = {};
         std::vector<std::string> dataNames = {"tegoplet"};
         Tree old = {}; // where the old copy is kept, what it holds
+        // Told only where the system refuses links to files the user may not read.
+        bool toldWhereLinksAreProtected = false;
     };
+    const bool protectedLinks = trees::bytesOf("/proc/sys/fs/protected_hardlinks") == "1\n";
     const Case cases[] = {
         {"a file of root's in the copy",
          [](const std::string& copy, const std::string&) {
@@ -443,7 +446,10 @@ TEST_F(Launcher, AsAUserAmongFilesItMayNotRead) {
          },
          with(kV2, {{"Data/root's.txt", file("secret", 0600)}}),
          {"tegoplet-launcher: COPY/Data/root's.txt could not be copied (Permission denied): it is "
-          "moved into the new copy instead"}},
+          "moved into the new copy instead"},
+         {"tegoplet"},
+         {},
+         true},
         {"a folder the user closed to itself",
          [](const std::string& copy, const std::string&) {
              trees::make(copy, {{"Мои", folder(0755)}, {"Мои/x.txt", file("x")}});
@@ -494,6 +500,8 @@ TEST_F(Launcher, AsAUserAmongFilesItMayNotRead) {
         EXPECT_EQ(trees::bytesOf(started()), copy + "\n");
         std::vector<std::string> notes;
         for (std::string n : c.notes) {
+            if (c.toldWhereLinksAreProtected && !protectedLinks)
+                break;
             for (auto [word, path] : {std::pair{"COPY", copy}, std::pair{"DATA", data}})
                 if (std::size_t at = n.find(word); at != std::string::npos)
                     n.replace(at, 4, path);
