@@ -1,10 +1,9 @@
 // tegoplet-launcher, which the menu entry starts: brings the user's copy of the library into
 // being or up to date (see core/LibraryCopy.h), then becomes the program, started in that
 // copy with the arguments it was given. What it has to say goes to standard error.
+#include <climits>
 #include <core/LibraryCopy.h>
 #include <core/Manifest.h>
-
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>

@@ -3,6 +3,7 @@
 #include "Manifest.h"
 #include "Posix.h"
 #include "Sha256.h"
+#include "TreeOps.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +24,7 @@ namespace core::librarycopy {
 namespace {
 
 namespace mf = core::manifest;
+using namespace core::treeops;
 
 constexpr const char* kCopy = "tegoplet";
 // Where the old copy waits while the new one is renamed into place.
@@ -35,251 +37,15 @@ constexpr std::string_view kStagingPrefix = ".tegoplet.";
 // The list files, which the add-tag window (or the user) appends to.
 const std::set<std::string, std::less<>> kLists = {"Теги.txt", "Тег.txt",    "CSS.txt",
                                                    "Sv.txt",   "Filter.txt", "Event.txt"};
-// Deeper folders are not walked but moved whole; it keeps the descriptors held within bounds.
-constexpr int kDepth = 128;
-// A manifest or a list larger than this is not read.
-constexpr std::size_t kReadLimit = std::size_t(64) << 20;
+// Left out of the walks of a copy: the copy's own content is all but these.
+const std::set<std::string> kLaunchersOwn = {kManifest, kMoves};
 
 using Notes = std::vector<std::string>;
-
-// Ends the copy or the upgrade; what() names the file and the reason.
-class Failure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-std::string reason(int error) { return std::strerror(error); }
-
-[[noreturn]] void fail(const std::string& path, int error) {
-    throw Failure(mf::escape(path) + ": " + reason(error));
-}
-
-std::string join(const std::string& folder, const std::string& name) {
-    return folder.empty() ? name : folder + "/" + name;
-}
 
 mode_t currentUmask() {
     mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
-}
-
-bool ours(const struct stat& st) { return st.st_uid == ::geteuid(); }
-
-Fd openFolder(int at, const char* name) {
-    return Fd(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
-Fd openRegular(int at, const char* name) {
-    Fd fd(::openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat st;
-    if (fd && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
-        fd.reset();
-        errno = EINVAL;
-    }
-    return fd;
-}
-
-// The names in a folder, "." and ".." left out, in byte order; nothing, with errno, where it
-// cannot be listed.
-std::optional<std::vector<std::string>> namesIn(int folder) {
-    // The copy shares its offset with folder: from the start, whoever read it before.
-    Fd copy(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
-    if (copy && ::lseek(copy.get(), 0, SEEK_SET) != 0)
-        return std::nullopt;
-    Dir dir(std::move(copy));
-    if (!dir)
-        return std::nullopt;
-    std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* e = dir.next()) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.emplace_back(e->d_name);
-        errno = 0;
-    }
-    if (errno != 0)
-        return std::nullopt;
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-ssize_t readSome(int fd, char* buffer, std::size_t room) {
-    ssize_t n;
-    do
-        n = ::read(fd, buffer, room);
-    while (n < 0 && errno == EINTR);
-    return n;
-}
-
-void writeAll(int fd, const char* p, std::size_t size, const std::string& path) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            fail(path, n < 0 ? errno : ENOSPC);
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
-struct Hashed {
-    int error = 0; // why the file could not be read
-    std::string hash;
-    std::uint64_t size = 0;
-};
-
-// The hash of a file's first atMost bytes.
-Hashed hashOf(int fd, std::uint64_t atMost = UINT64_MAX) {
-    Hashed out;
-    Sha256 sha;
-    char buffer[65536];
-    while (out.size < atMost) {
-        ssize_t n = readSome(fd, buffer, std::min<std::uint64_t>(sizeof buffer, atMost - out.size));
-        if (n < 0) {
-            out.error = errno;
-            return out;
-        }
-        if (n == 0)
-            break;
-        sha.update(buffer, static_cast<std::size_t>(n));
-        out.size += static_cast<std::uint64_t>(n);
-    }
-    out.hash = sha.hex();
-    return out;
-}
-
-Hashed hashOf(int folder, const std::string& name, std::uint64_t atMost = UINT64_MAX) {
-    Fd fd = openRegular(folder, name.c_str());
-    if (!fd)
-        return Hashed{errno, {}, 0};
-    return hashOf(fd.get(), atMost);
-}
-
-// A whole small file; nothing where it is missing (errno ENOENT), unreadable or too large.
-std::optional<std::string> contentOf(int folder, const char* name) {
-    Fd fd = openRegular(folder, name);
-    if (!fd)
-        return std::nullopt;
-    std::string out;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = readSome(fd.get(), buffer, sizeof buffer)) > 0) {
-        out.append(buffer, static_cast<std::size_t>(n));
-        if (out.size() > kReadLimit) {
-            errno = EFBIG;
-            return std::nullopt;
-        }
-    }
-    if (n < 0)
-        return std::nullopt;
-    return out;
-}
-
-// Copies what is left of in to out; 0, or the error that reading met. Writing that fails
-// ends the whole job.
-int copyBytes(int in, int out, const std::string& outPath, Sha256* sha = nullptr) {
-    char buffer[65536];
-    while (true) {
-        ssize_t n = readSome(in, buffer, sizeof buffer);
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return 0;
-        if (sha)
-            sha->update(buffer, static_cast<std::size_t>(n));
-        writeAll(out, buffer, static_cast<std::size_t>(n), outPath);
-    }
-}
-
-// Writes bytes as a new file of the staging folder.
-void writeNew(int folder, const char* name, std::string_view bytes, mode_t mode,
-              const std::string& path) {
-    Fd fd(::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd)
-        fail(path, errno);
-    writeAll(fd.get(), bytes.data(), bytes.size(), path);
-    if (::fchmod(fd.get(), mode) != 0)
-        fail(path, errno);
-}
-
-enum class Kind { File, Folder, Link, Other };
-
-// One entry of a walked tree, as lstat saw it.
-struct Node {
-    std::string path;
-    Kind kind = Kind::Other;
-    struct stat st {};
-    int error = 0;      // why a file could not be read or a folder listed
-    std::string hash;   // a file that could be read
-    std::string target; // a link
-};
-
-Kind kindOf(mode_t mode) {
-    return S_ISREG(mode)   ? Kind::File
-           : S_ISDIR(mode) ? Kind::Folder
-           : S_ISLNK(mode) ? Kind::Link
-                           : Kind::Other;
-}
-
-std::optional<std::string> linkTarget(int folder, const char* name) {
-    std::string target(256, '\0');
-    while (true) {
-        ssize_t n = ::readlinkat(folder, name, target.data(), target.size());
-        if (n < 0)
-            return std::nullopt;
-        if (static_cast<std::size_t>(n) < target.size()) {
-            target.resize(static_cast<std::size_t>(n));
-            return target;
-        }
-        target.resize(target.size() * 2);
-    }
-}
-
-bool launchersOwn(const std::string& prefix, const std::string& name) {
-    return prefix.empty() && (name == kManifest || name == kMoves);
-}
-
-// Every entry below folder, in pre-order, links never followed, files hashed. At the top, the
-// launcher's own files are left out. False, with errno, where folder cannot be listed.
-bool walk(int folder, const std::string& prefix, int depth, std::vector<Node>& out) {
-    std::optional<std::vector<std::string>> names = namesIn(folder);
-    if (!names)
-        return false;
-    for (const std::string& name : *names) {
-        if (launchersOwn(prefix, name))
-            continue;
-        Node node;
-        node.path = join(prefix, name);
-        if (::fstatat(folder, name.c_str(), &node.st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue; // gone since the listing
-        node.kind = kindOf(node.st.st_mode);
-        if (node.kind == Kind::File) {
-            Hashed h = hashOf(folder, name);
-            node.error = h.error;
-            node.hash = std::move(h.hash);
-            out.push_back(std::move(node));
-        } else if (node.kind == Kind::Link) {
-            std::optional<std::string> target = linkTarget(folder, name.c_str());
-            if (!target)
-                node.error = errno;
-            else
-                node.target = std::move(*target);
-            out.push_back(std::move(node));
-        } else if (node.kind == Kind::Folder) {
-            Fd sub = depth < kDepth ? openFolder(folder, name.c_str()) : Fd();
-            if (!sub)
-                node.error = depth < kDepth ? errno : ELOOP;
-            std::size_t at = out.size();
-            std::string path = node.path; // out grows below, which moves its nodes
-            out.push_back(std::move(node));
-            if (sub && !walk(sub.get(), path, depth + 1, out))
-                out[at].error = errno;
-        } else {
-            out.push_back(std::move(node));
-        }
-    }
-    return true;
 }
 
 mf::Manifest manifestOf(const std::vector<Node>& nodes) {
@@ -290,81 +56,13 @@ mf::Manifest manifestOf(const std::vector<Node>& nodes) {
     return out;
 }
 
-// Opens the folder that holds path below root, never through a link; the last name in leaf.
-Fd openParent(int root, const std::string& path, std::string& leaf) {
-    Fd at(::fcntl(root, F_DUPFD_CLOEXEC, 0));
-    std::size_t start = 0;
-    for (std::size_t slash; (slash = path.find('/', start)) != std::string::npos;
-         start = slash + 1) {
-        std::string name = path.substr(start, slash - start);
-        at = openFolder(at.get(), name.c_str());
-        if (!at)
-            return at;
-    }
-    leaf = path.substr(start);
-    return at;
-}
-
-// Removes name in parent and all below it, where it is ours: a folder that another user owns
-// is left as it is, and links are removed, never followed. Folders the user made read-only are
-// opened up first, since they are going. False, with errno, where something stays.
-bool removeOurs(int parent, const char* name, dev_t device, int depth = 0) {
-    struct stat st;
-    if (::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    if (!S_ISDIR(st.st_mode))
-        return ::unlinkat(parent, name, 0) == 0 || errno == ENOENT;
-    if (!ours(st) || st.st_dev != device || depth > kDepth * 2) {
-        errno = EPERM;
-        return false;
-    }
-    Fd folder = openFolder(parent, name);
-    struct stat opened;
-    if (!folder || ::fstat(folder.get(), &opened) != 0 || opened.st_ino != st.st_ino ||
-        opened.st_dev != st.st_dev)
-        return false;
-    if ((opened.st_mode & S_IRWXU) != S_IRWXU && ::fchmod(folder.get(), opened.st_mode | S_IRWXU) != 0)
-        return false;
-    bool whole = true;
-    int firstError = 0;
-    if (std::optional<std::vector<std::string>> names = namesIn(folder.get())) {
-        for (const std::string& child : *names)
-            if (!removeOurs(folder.get(), child.c_str(), device, depth + 1) && whole) {
-                whole = false;
-                firstError = errno;
-            }
-    } else {
-        return false;
-    }
-    folder.reset();
-    if (!whole) {
-        errno = firstError;
-        return false;
-    }
-    return ::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
-}
-
 bool isStagingName(std::string_view name) {
-    if (name.size() != kStagingPrefix.size() + 6 || name.substr(0, kStagingPrefix.size()) != kStagingPrefix)
+    if (name.size() != kStagingPrefix.size() + 6 ||
+        name.substr(0, kStagingPrefix.size()) != kStagingPrefix)
         return false;
     return std::all_of(name.begin() + kStagingPrefix.size(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     });
-}
-
-int renameNoReplace(int fromAt, const char* from, int toAt, const char* to) {
-    int r = ::renameat2(fromAt, from, toAt, to, RENAME_NOREPLACE);
-    if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system without the flag: the lock keeps other launchers away, and a name that
-        // is taken is checked just before.
-        struct stat st;
-        if (::fstatat(toAt, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            errno = EEXIST;
-            return -1;
-        }
-        r = ::renameat(fromAt, from, toAt, to);
-    }
-    return r;
 }
 
 // A staging folder beside the copy, removed unless it was renamed into place.
@@ -422,7 +120,8 @@ struct InstalledCopy {
         for (const std::string& name : *names) {
             std::string path = join(prefix, name);
             struct stat st;
-            if (launchersOwn(prefix, name) || ::fstatat(from, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            if ((prefix.empty() && kLaunchersOwn.count(name)) ||
+                ::fstatat(from, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             if (S_ISDIR(st.st_mode) && depth < kDepth) {
                 Fd sub = openFolder(from, name.c_str());
@@ -445,8 +144,8 @@ struct InstalledCopy {
                                      " could not be read (" + reason(errno) + ")");
                     continue;
                 }
-                Fd out(::openat(into, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                0600));
+                Fd out(::openat(into, name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
                 if (!out)
                     fail(path, errno);
                 Sha256 sha;
@@ -460,7 +159,8 @@ struct InstalledCopy {
                 if (::fchmod(out.get(), st.st_mode & 07777 & ~umask) != 0 ||
                     ::fstat(out.get(), &written) != 0)
                     fail(path, errno);
-                manifest.emplace(path, mf::Entry{sha.hex(), static_cast<std::uint64_t>(written.st_size)});
+                manifest.emplace(path,
+                                 mf::Entry{sha.hex(), static_cast<std::uint64_t>(written.st_size)});
             } else if (S_ISLNK(st.st_mode)) {
                 std::optional<std::string> target = linkTarget(from, name.c_str());
                 if (target && ::symlinkat(target->c_str(), into, name.c_str()) != 0)
@@ -472,7 +172,8 @@ struct InstalledCopy {
 
 // Sets the folders' modes once nothing more goes into them, deepest first, so that a folder
 // that is to be read-only is filled before.
-void applyFolderModes(int folder, const std::string& prefix, const std::map<std::string, mode_t>& modes) {
+void applyFolderModes(int folder, const std::string& prefix,
+                      const std::map<std::string, mode_t>& modes) {
     std::optional<std::vector<std::string>> names = namesIn(folder);
     if (!names)
         fail(prefix, errno);
@@ -494,7 +195,7 @@ void applyFolderModes(int folder, const std::string& prefix, const std::map<std:
 // up to date.
 mf::Manifest installedManifest(int installed) {
     std::vector<Node> nodes;
-    walk(installed, "", 0, nodes);
+    walk(installed, "", kLaunchersOwn, nodes);
     return manifestOf(nodes);
 }
 
@@ -540,16 +241,16 @@ mf::Manifest legacyManifest(int copy, const std::vector<Node>& user) {
 
 // What the upgrade does with each path of the user's copy and of the staged package.
 struct Plan {
-    std::set<std::string> remove;                // the user removed it: the staged file goes
-    std::set<std::string> beside;                // the staged file goes to NAME.new
-    std::map<std::string, std::uint64_t> merge;  // new list, then the user's bytes from there
-    std::set<std::string> keep;                  // the user's file goes into the new copy
-    std::set<std::string> take;                  // the package's file, with the user's mode
-    std::set<std::string> dropped;               // an earlier NAME.new that a fresh one replaces
+    std::set<std::string> remove;               // the user removed it: the staged file goes
+    std::set<std::string> beside;               // the staged file goes to NAME.new
+    std::map<std::string, std::uint64_t> merge; // new list, then the user's bytes from there
+    std::set<std::string> keep;                 // the user's file goes into the new copy
+    std::set<std::string> take;                 // the package's file, with the user's mode
+    std::set<std::string> dropped;              // an earlier NAME.new that a fresh one replaces
 };
 
-Plan planOf(int copy, const mf::Manifest& old, const mf::Manifest& fresh, const std::vector<Node>& user,
-            Notes& notes, const std::string& copyPath) {
+Plan planOf(int copy, const mf::Manifest& old, const mf::Manifest& fresh,
+            const std::vector<Node>& user, Notes& notes, const std::string& copyPath) {
     Plan plan;
     std::map<std::string, const Node*> byPath;
     for (const Node& n : user)
@@ -670,7 +371,8 @@ struct UserPart {
             cannotCopy(n.path, errno);
             return;
         }
-        Fd out(::openat(staged, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        Fd out(::openat(staged, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0600));
         if (!out)
             fail(n.path, errno);
         if (int error = copyBytes(in.get(), out.get(), n.path)) {
@@ -754,7 +456,8 @@ struct UserPart {
                 if (plan.take.count(p)) {
                     struct stat st;
                     if (::fstatat(staged, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        S_ISREG(st.st_mode) && ::fchmodat(staged, name.c_str(), n.st.st_mode & 07777, 0) != 0)
+                        S_ISREG(st.st_mode) &&
+                        ::fchmodat(staged, name.c_str(), n.st.st_mode & 07777, 0) != 0)
                         fail(p, errno);
                 } else if (auto m = plan.merge.find(p); m != plan.merge.end()) {
                     merge(user, staged, name, n, m->second);
@@ -772,14 +475,16 @@ struct UserPart {
                 } else if (::symlinkat(n.target.c_str(), staged, name.c_str()) != 0) {
                     fail(p, errno);
                 } else if (::geteuid() == 0) {
-                    (void)::fchownat(staged, name.c_str(), n.st.st_uid, n.st.st_gid, AT_SYMLINK_NOFOLLOW);
+                    (void)::fchownat(staged, name.c_str(), n.st.st_uid, n.st.st_gid,
+                                     AT_SYMLINK_NOFOLLOW);
                 }
                 break;
             }
             case Kind::Other:
                 clear(staged, name, p);
                 if (!link(user, staged, name, p)) {
-                    if (!S_ISFIFO(n.st.st_mode) || ::mkfifoat(staged, name.c_str(), n.st.st_mode & 07777) != 0)
+                    if (!S_ISFIFO(n.st.st_mode) ||
+                        ::mkfifoat(staged, name.c_str(), n.st.st_mode & 07777) != 0)
                         cannotCopy(p, errno);
                 }
                 break;
@@ -806,8 +511,8 @@ bool finishMoves(int data, const std::string& dataPath, Notes& notes) {
     struct stat st;
     if (::fstatat(copy.get(), kMoves, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return true;
-    std::optional<std::string> text = S_ISREG(st.st_mode) && ours(st) ? contentOf(copy.get(), kMoves)
-                                                                        : std::nullopt;
+    std::optional<std::string> text =
+        S_ISREG(st.st_mode) && ours(st) ? contentOf(copy.get(), kMoves) : std::nullopt;
     Fd previous = openFolder(data, kPrevious);
     std::string copyPath = join(dataPath, kCopy);
     std::vector<std::pair<std::string, int>> stayed;
@@ -840,8 +545,9 @@ bool finishMoves(int data, const std::string& dataPath, Notes& notes) {
         }
         std::string where = kept.empty() ? join(dataPath, kPrevious) : join(dataPath, kept);
         for (const auto& [p, error] : stayed)
-            notes.push_back(mf::escape(join(copyPath, p)) + " could not be moved either (" + reason(error) +
-                            "): it stays in the old copy, kept as " + mf::escape(where));
+            notes.push_back(mf::escape(join(copyPath, p)) + " could not be moved either (" +
+                            reason(error) + "): it stays in the old copy, kept as " +
+                            mf::escape(where));
         if (kept.empty())
             return false; // the next start tries again
     }
@@ -880,7 +586,8 @@ void retirePrevious(int data, const std::string& dataPath, Notes& notes) {
 void settle(int data, const std::string& dataPath, Notes& notes) {
     struct stat st;
     if (::fstatat(data, kCopy, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
-        ::fstatat(data, kPrevious, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) && ours(st)) {
+        ::fstatat(data, kPrevious, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+        ours(st)) {
         // A start that ended between the two renames of an upgrade left the old copy aside.
         if (::renameat(data, kPrevious, data, kCopy) != 0)
             notes.push_back("the copy set aside as " + mf::escape(join(dataPath, kPrevious)) +
@@ -893,12 +600,14 @@ void settle(int data, const std::string& dataPath, Notes& notes) {
         return;
     if (std::optional<std::vector<std::string>> names = namesIn(data))
         for (const std::string& name : *names) {
-            if (!isStagingName(name) || ::fstatat(data, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            if (!isStagingName(name) ||
+                ::fstatat(data, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
                 !S_ISDIR(st.st_mode) || !ours(st))
                 continue;
             if (!removeOurs(data, name.c_str(), dataSt.st_dev))
                 notes.push_back("the staging folder " + mf::escape(join(dataPath, name)) +
-                                " of an earlier start could not be removed (" + reason(errno) + ")");
+                                " of an earlier start could not be removed (" + reason(errno) +
+                                ")");
         }
 }
 
@@ -907,8 +616,8 @@ void syncStaging(const Staging& staging) {
         fail(staging.path(), errno);
 }
 
-void firstCopy(int data, const std::string& dataPath, int installed, const std::string& installedPath,
-               Notes& notes) {
+void firstCopy(int data, const std::string& dataPath, int installed,
+               const std::string& installedPath, Notes& notes) {
     Staging staging(data, dataPath);
     mode_t mask = currentUmask();
     InstalledCopy copied{staging.fd(), mask, installedPath, {}, {}, &notes};
@@ -941,7 +650,7 @@ void upgrade(int data, const std::string& dataPath, int installed, const std::st
         throw Failure("it is read-only");
 
     std::vector<Node> user;
-    walk(copy.get(), "", 0, user);
+    walk(copy.get(), "", kLaunchersOwn, user);
     mf::Manifest old;
     if (std::optional<std::string> text = contentOf(copy.get(), kManifest))
         old = mf::read(*text);
@@ -1046,12 +755,14 @@ Start prepare(const std::string& installed, const std::string& data) {
     std::string copyPath = join(data, kCopy);
     Fd installedFd(::open(installed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!makeFolders(data)) {
-        out.notes.push_back("the folder " + mf::escape(data) + " could not be made (" + reason(errno) + ")");
+        out.notes.push_back("the folder " + mf::escape(data) + " could not be made (" +
+                            reason(errno) + ")");
         return out;
     }
     Fd dataFd(::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dataFd) {
-        out.notes.push_back("the folder " + mf::escape(data) + " could not be opened (" + reason(errno) + ")");
+        out.notes.push_back("the folder " + mf::escape(data) + " could not be opened (" +
+                            reason(errno) + ")");
         return out;
     }
     // One launcher at a time copies or upgrades; the shell launcher took the same lock.
@@ -1075,8 +786,8 @@ Start prepare(const std::string& installed, const std::string& data) {
         try {
             firstCopy(dataFd.get(), data, installedFd.get(), installed, out.notes);
         } catch (const std::exception& f) {
-            out.notes.push_back("the library could not be copied into " + mf::escape(copyPath) + ": " +
-                                f.what());
+            out.notes.push_back("the library could not be copied into " + mf::escape(copyPath) +
+                                ": " + f.what());
             return out;
         }
         out.folder = copyPath;
@@ -1100,8 +811,8 @@ Start prepare(const std::string& installed, const std::string& data) {
             throw Failure("it is a link to another folder");
         upgrade(dataFd.get(), data, installedFd.get(), installed, out.notes);
     } catch (const std::exception& f) {
-        out.notes.push_back("the library in " + mf::escape(copyPath) + " could not be brought up to date: " +
-                            f.what());
+        out.notes.push_back("the library in " + mf::escape(copyPath) +
+                            " could not be brought up to date: " + f.what());
     }
     return out;
 }

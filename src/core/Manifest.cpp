@@ -110,10 +110,18 @@ std::optional<std::string> unescape(std::string_view text) {
         if (++i == text.size())
             return std::nullopt;
         switch (text[i]) {
-        case '\\': out += '\\'; break;
-        case 't': out += '\t'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
+        case '\\':
+            out += '\\';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
         case 'x': {
             int hi = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
             int lo = hi >= 0 ? hexValue(text[i + 2]) : -1;
@@ -123,7 +131,8 @@ std::optional<std::string> unescape(std::string_view text) {
             i += 2;
             break;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
         }
     }
     return out;
@@ -135,7 +144,8 @@ bool isSafePath(std::string_view path) {
     std::size_t start = 0;
     while (true) {
         std::size_t end = path.find('/', start);
-        std::string_view name = path.substr(start, end == std::string_view::npos ? path.npos : end - start);
+        std::string_view name =
+            path.substr(start, end == std::string_view::npos ? path.npos : end - start);
         if (name.empty() || name == "." || name == "..")
             return false;
         if (end == std::string_view::npos)

@@ -2,17 +2,15 @@
 // copied, the user (or a killed start, or something odder) leaves the copy in some state,
 // then version 2 is installed and the next start brings the copy up to date. Each case says
 // what the copy then holds, byte for byte with modes and links, and what the user is told.
+#include "Trees.h"
 #include "core/LibraryCopy.h"
 #include "core/Manifest.h"
 #include "core/Sha256.h"
 
-#include "Trees.h"
-
-#include <gmock/gmock.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,12 +24,8 @@ using trees::with;
 namespace {
 
 const Tree kV1 = {
-    {".", folder()},
-    {"Теги.txt", file("a\r\nb\r\n")},
-    {"Тег.txt", file("<a>\r\n<b>\r\n")},
-    {"Data", folder()},
-    {"Data/a.txt", file("a 1\r\n")},
-    {"Data/b.txt", file("b 1\r\n")},
+    {".", folder()},    {"Теги.txt", file("a\r\nb\r\n")}, {"Тег.txt", file("<a>\r\n<b>\r\n")},
+    {"Data", folder()}, {"Data/a.txt", file("a 1\r\n")},  {"Data/b.txt", file("b 1\r\n")},
 };
 const Tree kV2 = with(kV1, {{"Теги.txt", file("a\r\nb\r\nc\r\n")},
                             {"Data/a.txt", file("a 2\r\n")},
@@ -59,7 +53,8 @@ std::string shellManifestOf(const Tree& tree) {
 struct Sandbox {
     std::string base, data, copy;
     Sandbox() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tegoplet-copy-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tegoplet-copy-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("no temporary folder");
         base = pattern;
@@ -107,13 +102,17 @@ struct Case {
     Tree expected;                              // the copy after the start of version 2
     std::vector<std::string> notes = {};        // each note holds one of these, in order
     std::vector<std::string> dataNames = {"tegoplet"};
-    Tree v1Extra = {}, v2Extra = {};            // besides kV1 and kV2
-    bool upgraded = true;                       // else the copy keeps version 1's manifest
+    Tree v1Extra = {}, v2Extra = {}; // besides kV1 and kV2
+    bool upgraded = true;            // else the copy keeps version 1's manifest
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
-std::string longName() { return std::string(255, 'n'); }
+std::string longName() {
+    return std::string(255, 'n');
+}
 std::string deepPath() {
     std::string p;
     for (int i = 0; i < 40; ++i)
@@ -123,15 +122,13 @@ std::string deepPath() {
 
 // Version 2 with nothing of the user's: files the user did not change but version 2 did go
 // beside the user's, as NAME.new, where the manifest cannot say what was installed.
-Tree unknownOutcome(Tree extra = {}) {
-    Tree t = with(kV2, {{"Теги.txt", file("a\r\nb\r\n")},
-                        {"Теги.txt.new", file("a\r\nb\r\nc\r\n")},
-                        {"Data/a.txt", file("a 1\r\n")},
-                        {"Data/a.txt.new", file("a 2\r\n")},
-                        {"Data/b.txt", file("b 1\r\n")},
-                        {"Data/b.txt.new", file("b 2\r\n")}});
-    t.insert(extra.begin(), extra.end());
-    return t;
+Tree unknownOutcome() {
+    return with(kV2, {{"Теги.txt", file("a\r\nb\r\n")},
+                      {"Теги.txt.new", file("a\r\nb\r\nc\r\n")},
+                      {"Data/a.txt", file("a 1\r\n")},
+                      {"Data/a.txt.new", file("a 2\r\n")},
+                      {"Data/b.txt", file("b 1\r\n")},
+                      {"Data/b.txt.new", file("b 2\r\n")}});
 }
 
 const Case kCases[] = {
@@ -167,7 +164,8 @@ const Case kCases[] = {
              t[name] = file(name);
          t[longName()] = file("long");
          std::string p = deepPath();
-         for (std::size_t slash = p.find('/'); slash != std::string::npos; slash = p.find('/', slash + 1))
+         for (std::size_t slash = p.find('/'); slash != std::string::npos;
+              slash = p.find('/', slash + 1))
              t[p.substr(0, slash)] = folder();
          t[p] = file("deep");
          t["Data/pipe"] = trees::fifo();
@@ -184,7 +182,9 @@ const Case kCases[] = {
      {{"Data/odd\nname\t\\.txt", file("o 1")}, {"Data/-x", file("x 1")}, {"\xff", file("ff 1")}},
      {{"Data/odd\nname\t\\.txt", file("o 2")}, {"Data/-x", file("x 2")}, {"\xff", file("ff 2")}}},
     {"AGarbledManifest",
-     [](const Sandbox& s) { s.write(s.at(".tegoplet-manifest"), std::string("\0\xff\n\n garbage\n", 13)); },
+     [](const Sandbox& s) {
+         s.write(s.at(".tegoplet-manifest"), std::string("\0\xff\n\n garbage\n", 13));
+     },
      unknownOutcome()},
     {"ATruncatedManifest",
      [](const Sandbox& s) {
@@ -212,9 +212,12 @@ const Case kCases[] = {
          s.write(s.data + "/victim", "a 1\r\n");
          std::string text = trees::bytesOf(s.at(".tegoplet-manifest"));
          std::string line = text.substr(text.find('\n') + 1, 64) + " 5 ";
-         s.write(s.at(".tegoplet-manifest"), text + line + "../victim\n" + line + "/etc/hostname\n");
+         s.write(s.at(".tegoplet-manifest"),
+                 text + line + "../victim\n" + line + "/etc/hostname\n");
      },
-     kV2, {}, {"tegoplet", "victim"}},
+     kV2,
+     {},
+     {"tegoplet", "victim"}},
     {"TheShellLaunchersManifest",
      [](const Sandbox& s) {
          s.write(s.at(".tegoplet-manifest"), shellManifestOf(kV1));
@@ -258,9 +261,15 @@ const Case kCases[] = {
      {"Filed was left out: yours of that name is not a folder",
       "Linked was left out: yours of that name is not a folder"},
      {"tegoplet"},
-     {{"Linked", folder()}, {"Linked/x.txt", file("x 1")}, {"Filed", folder(0700)}, {"Filed/y.txt", file("y 1")}},
-     {{"Linked", folder()}, {"Linked/x.txt", file("x 2")}, {"Linked/n.txt", file("n 2")},
-      {"Filed", folder(0700)}, {"Filed/y.txt", file("y 1")}}},
+     {{"Linked", folder()},
+      {"Linked/x.txt", file("x 1")},
+      {"Filed", folder(0700)},
+      {"Filed/y.txt", file("y 1")}},
+     {{"Linked", folder()},
+      {"Linked/x.txt", file("x 2")},
+      {"Linked/n.txt", file("n 2")},
+      {"Filed", folder(0700)},
+      {"Filed/y.txt", file("y 1")}}},
     {"TheUsersModes",
      [](const Sandbox& s) {
          ::chmod(s.at("Data/a.txt").c_str(), 0600); // unchanged: replaced, and still private
@@ -279,8 +288,7 @@ const Case kCases[] = {
                 {"Data/b.txt.new", file("b 2\r\n")},
                 {"Мои", folder(0700)},
                 {"Мои/x.txt", file("x", 0600)}})},
-    {"AReadOnlyFolderOfTheCopy",
-     [](const Sandbox& s) { ::chmod(s.at("Data").c_str(), 0555); },
+    {"AReadOnlyFolderOfTheCopy", [](const Sandbox& s) { ::chmod(s.at("Data").c_str(), 0555); },
      with(kV2, {{"Data", folder(0555)}})},
     {"AReadOnlyCopy",
      [](const Sandbox& s) { ::chmod(s.copy.c_str(), 0555); },
@@ -319,7 +327,8 @@ const Case kCases[] = {
          // Ours: removed, read-only folders within included.
          trees::make(s.data + "/.tegoplet.abc123",
                      {{"Data", folder(0555)}, {"Data/x.txt", file("x", 0444)}, {"l", link("/")}});
-         trees::make(s.data + "/.tegoplet.previous", {{"Data", folder(0500)}, {"Data/y", file("y")}});
+         trees::make(s.data + "/.tegoplet.previous",
+                     {{"Data", folder(0500)}, {"Data/y", file("y")}});
          // Not ours by name or kind: left alone; a link is never followed.
          trees::make(s.base + "/outdir", {{"x.txt", file("x")}});
          ::symlink((s.base + "/outdir").c_str(), (s.data + "/.tegoplet.Zz9Zz9").c_str());
@@ -335,7 +344,8 @@ const Case kCases[] = {
      ::geteuid() == 0
          ? std::vector<std::string>{".tegoplet.Zz9Zz9", ".tegoplet.aaaaaa", ".tegoplet.nobody",
                                     ".tegoplet.toolong7", "tegoplet"}
-         : std::vector<std::string>{".tegoplet.Zz9Zz9", ".tegoplet.aaaaaa", ".tegoplet.toolong7", "tegoplet"}},
+         : std::vector<std::string>{".tegoplet.Zz9Zz9", ".tegoplet.aaaaaa", ".tegoplet.toolong7",
+                                    "tegoplet"}},
 };
 
 class LibraryCopy : public testing::TestWithParam<Case> {
@@ -387,7 +397,8 @@ TEST_P(LibraryCopy, TheNextStartOfANewVersion) {
     expectNotes(second.notes, c.notes);
     Tree expected = resolved(c.expected, s);
     EXPECT_EQ(library(s.copy), expected);
-    EXPECT_EQ(trees::read(s.copy)[".tegoplet-manifest"].substr(7), c.upgraded ? manifestOf(v2) : manifestOf(v1));
+    EXPECT_EQ(trees::read(s.copy)[".tegoplet-manifest"].substr(7),
+              c.upgraded ? manifestOf(v2) : manifestOf(v1));
     EXPECT_EQ(s.dataNames(), c.dataNames);
     EXPECT_EQ(trees::read(s.base + "/outdir"), outside);
     EXPECT_EQ(trees::bytesOf(s.base + "/outside"), outsideFile);
@@ -407,7 +418,8 @@ TEST(LibraryCopyStart, WhereThereIsNothingToCopyOrNoWhereToCopyTo) {
     Sandbox s;
     core::librarycopy::Start start = core::librarycopy::prepare(s.base + "/none", s.data);
     EXPECT_EQ(start.folder, "");
-    EXPECT_THAT(start.notes, testing::ElementsAre("the installed library " + s.base + "/none is missing"));
+    EXPECT_THAT(start.notes,
+                testing::ElementsAre("the installed library " + s.base + "/none is missing"));
 
     // A copy that is there is still the user's library without an installed one.
     trees::make(s.copy, {{"Теги.txt", file("a\r\n")}});

@@ -4,7 +4,6 @@
 #include "core/Sha256.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace mf = core::manifest;
@@ -33,7 +32,8 @@ TEST(Sha256, MatchesSha256sum) {
         {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+        {std::string(1000000, 'a'),
+         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
         {"a\n", kHashA.c_str()}, // what the manifest names a file "a" with a line feed by
     };
     for (const Case& c : cases) {
@@ -60,10 +60,10 @@ TEST(ManifestNames, EveryByteSurvivesAndNoneBreaksALine) {
         {"-x", "-x"},
         {"\xff\xfe.txt", "\\xFF\\xFE.txt"},
         {"\x01\x1b[31m\x7f", "\\x01\\x1B[31m\\x7F"},
-        {"\xd0", "\\xD0"},                       // a character cut short
-        {"\xc0\xaf", "\\xC0\\xAF"},              // an overlong "/"
-        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},     // a surrogate
-        {"\xc2\x9b", "\\xC2\\x9B"},              // a C1 control
+        {"\xd0", "\\xD0"},                        // a character cut short
+        {"\xc0\xaf", "\\xC0\\xAF"},               // an overlong "/"
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},      // a surrogate
+        {"\xc2\x9b", "\\xC2\\x9B"},               // a C1 control
         {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"}, // a whole four-byte character
         {"\\x41", "\\\\x41"},
     };
@@ -92,8 +92,9 @@ TEST(ManifestNames, TextThatEscapeNeverWritesIsNoName) {
 TEST(ManifestNames, OnlyPathsBelowTheFolderAreSafe) {
     for (std::string_view p : {"a", "Data/a.txt", ".hidden", "a/..b", "...", "-x"})
         EXPECT_TRUE(mf::isSafePath(p)) << p;
-    for (std::string_view p : std::initializer_list<std::string_view>{"", "/etc/passwd", "..", "../a", "a/../../b", "a/./b", "a//b", "a/",
-                               std::string_view("a\0b", 3)})
+    for (std::string_view p : std::initializer_list<std::string_view>{
+             "", "/etc/passwd", "..", "../a", "a/../../b", "a/./b", "a//b", "a/",
+             std::string_view("a\0b", 3)})
         EXPECT_FALSE(mf::isSafePath(p)) << p;
 }
 
@@ -103,15 +104,16 @@ TEST(Manifest, WrittenAndReadBackWithOddNames) {
                    {"\xff", {kHashA, 123456789012}},
                    {"Теги.txt", {kHashB, 7}}};
     std::string text = mf::write(m);
-    EXPECT_EQ(text, kFormatLine + kHashA + " 2 Data/a.txt\n" + kHashB + " 0 Data/new\\nline\n" + kHashB +
-                        " 7 Теги.txt\n" + kHashA + " 123456789012 \\xFF\n");
+    EXPECT_EQ(text, kFormatLine + kHashA + " 2 Data/a.txt\n" + kHashB + " 0 Data/new\\nline\n" +
+                        kHashB + " 7 Теги.txt\n" + kHashA + " 123456789012 \\xFF\n");
     EXPECT_EQ(mf::read(text), m);
 }
 
 TEST(Manifest, TheShellLaunchersLinesAreRead) {
     // Paths as they are, backslashes and spaces included; no first line.
     std::string text = kHashA + " 2 Data/a b.txt\n" + kHashB + " 10 Data/back\\nslash\n";
-    EXPECT_EQ(mf::read(text), (mf::Manifest{{"Data/a b.txt", {kHashA, 2}}, {"Data/back\\nslash", {kHashB, 10}}}));
+    EXPECT_EQ(mf::read(text),
+              (mf::Manifest{{"Data/a b.txt", {kHashA, 2}}, {"Data/back\\nslash", {kHashB, 10}}}));
 }
 
 TEST(Manifest, WhatCannotBeReadIsLeftOut) {

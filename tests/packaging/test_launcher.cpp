@@ -4,13 +4,12 @@
 // read, and under a size limit.
 #include "Trees.h"
 
-#include <gmock/gmock.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <gmock/gmock.h>
 #include <grp.h>
 #include <optional>
 #include <random>
@@ -23,13 +22,13 @@
 #include <thread>
 #include <unistd.h>
 
+using testing::ElementsAre;
+using testing::HasSubstr;
 using trees::file;
 using trees::folder;
 using trees::link;
 using trees::Tree;
 using trees::with;
-using testing::ElementsAre;
-using testing::HasSubstr;
 
 namespace {
 
@@ -131,13 +130,32 @@ bool changesTheDisk(const __ptrace_syscall_info& call) {
     long nr = static_cast<long>(call.entry.nr);
     if (nr == SYS_openat)
         return (call.entry.args[2] & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
-    for (long changing : {SYS_write, SYS_pwrite64, SYS_ftruncate, SYS_unlinkat, SYS_mkdirat, SYS_renameat2,
-                          SYS_renameat, SYS_linkat, SYS_symlinkat, SYS_fchmod, SYS_fchmodat, SYS_fchown,
-                          SYS_fchownat, SYS_utimensat, SYS_mknodat
+    for (long changing : {SYS_write,
+                          SYS_pwrite64,
+                          SYS_ftruncate,
+                          SYS_unlinkat,
+                          SYS_mkdirat,
+                          SYS_renameat2,
+                          SYS_renameat,
+                          SYS_linkat,
+                          SYS_symlinkat,
+                          SYS_fchmod,
+                          SYS_fchmodat,
+                          SYS_fchown,
+                          SYS_fchownat,
+                          SYS_utimensat,
+                          SYS_mknodat
 #ifdef SYS_mkdir
                           ,
-                          SYS_mkdir, SYS_rename, SYS_unlink, SYS_rmdir, SYS_link, SYS_symlink, SYS_chmod,
-                          SYS_open, SYS_creat
+                          SYS_mkdir,
+                          SYS_rename,
+                          SYS_unlink,
+                          SYS_rmdir,
+                          SYS_link,
+                          SYS_symlink,
+                          SYS_chmod,
+                          SYS_open,
+                          SYS_creat
 #endif
          })
         if (nr == changing)
@@ -149,7 +167,8 @@ class Launcher : public testing::Test {
 protected:
     void SetUp() override {
         mask = ::umask(022);
-        std::string pattern = (std::filesystem::temp_directory_path() / "tegoplet-launcher-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tegoplet-launcher-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         base = pattern;
         // Reachable by the other user some tests run as, wherever the build is.
@@ -174,9 +193,11 @@ protected:
         trees::make(root, {{"bin", folder()}, {"share/tegoplet", folder()}});
         std::filesystem::copy_file(TEGOPLET_LAUNCHER, root + "/bin/tegoplet-launcher",
                                    std::filesystem::copy_options::overwrite_existing);
-        trees::make(root + "/bin",
-                    {{"tegoplet", file("#!/bin/sh\npwd >\"$STARTED_IN\"\nprintf '%s\\0' \"$@\" >\"$STARTED_WITH\"\n",
-                                       0755)}});
+        trees::make(
+            root + "/bin",
+            {{"tegoplet",
+              file("#!/bin/sh\npwd >\"$STARTED_IN\"\nprintf '%s\\0' \"$@\" >\"$STARTED_WITH\"\n",
+                   0755)}});
         trees::make(root + "/share/tegoplet/library", library);
         return root + "/bin/tegoplet-launcher";
     }
@@ -186,8 +207,9 @@ protected:
         ::unlink(errors.c_str());
         ::unlink(started().c_str());
         ::unlink(startedWith().c_str());
-        std::vector<std::string> env = {"XDG_DATA_HOME=" + data, "HOME=" + home, "PATH=/usr/bin:/bin",
-                                        "STARTED_IN=" + started(), "STARTED_WITH=" + startedWith(),
+        std::vector<std::string> env = {"XDG_DATA_HOME=" + data, "HOME=" + home,
+                                        "PATH=/usr/bin:/bin", "STARTED_IN=" + started(),
+                                        "STARTED_WITH=" + startedWith(),
                                         // The sanitizers' leak check does not work under a tracer.
                                         "ASAN_OPTIONS=detect_leaks=0"};
         std::vector<std::string> argv = {launcher};
@@ -200,7 +222,8 @@ protected:
                 rlimit limit{l.sizeLimit, l.sizeLimit};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             }
-            if (l.user && (::setgroups(0, nullptr) != 0 || ::setgid(*l.user) != 0 || ::setuid(*l.user) != 0))
+            if (l.user &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(*l.user) != 0 || ::setuid(*l.user) != 0))
                 ::_exit(97);
             if (l.count || l.killAt) {
                 if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
@@ -225,12 +248,14 @@ protected:
             ::kill(child, SIGKILL);
         }
         int status = 0;
-        while (::waitpid(child, &status, 0) == child && !WIFEXITED(status) && !WIFSIGNALED(status)) {
+        while (::waitpid(child, &status, 0) == child && !WIFEXITED(status) &&
+               !WIFSIGNALED(status)) {
         }
         out.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
         out.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         std::string text = trees::bytesOf(errors);
-        for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+             start = end + 1)
             out.notes.push_back(text.substr(start, end - start));
         return out;
     }
@@ -245,7 +270,8 @@ protected:
                  PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
         int execs = 0, signal = 0;
         while (true) {
-            ::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
+            ::ptrace(PTRACE_SYSCALL, child, nullptr,
+                     reinterpret_cast<void*>(static_cast<long>(signal)));
             signal = 0;
             if (::waitpid(child, &status, 0) != child || WIFEXITED(status) || WIFSIGNALED(status))
                 return;
@@ -262,7 +288,8 @@ protected:
             }
             __ptrace_syscall_info call{};
             if (execs == 0 ||
-                ::ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof call), &call) <= 0 ||
+                ::ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof call),
+                         &call) <= 0 ||
                 call.op != PTRACE_SYSCALL_INFO_ENTRY || !changesTheDisk(call))
                 continue;
             if (++out.calls == killAt) {
@@ -291,8 +318,9 @@ protected:
 
 TEST_F(Launcher, StartsTheProgramInTheCopyWithItsArgumentsAsTheyAre) {
     std::string launcher = package("v1", kV1);
-    const std::vector<std::string> args = {"a b", "$(touch " + base + "/touched)", "-x", "--", "new\nline",
-                                           "", "*", "\xff\xfe", "`id`;|&"};
+    const std::vector<std::string> args = {
+        "a b",    "$(touch " + base + "/touched)", "-x", "--", "new\nline", "", "*", "\xff\xfe",
+        "`id`;|&"};
     Outcome run = launch(launcher, {.args = args});
     EXPECT_EQ(run.status, 0);
     EXPECT_THAT(run.notes, testing::IsEmpty());
@@ -379,8 +407,10 @@ TEST_F(Launcher, KilledAtAnyStepLeavesAWholeCopyAndTheNextStartFinishes) {
             Tree copyNow = below(now, "tegoplet");
             if (!c.withAFileItCannotCopy || !copyNow.count(".tegoplet-moves"))
                 return false;
-            return with(copyNow, {{".tegoplet-moves", ""}, {rootsFile, ""}}) == with(fresh, {{rootsFile, ""}}) &&
-                   (copyNow.count(rootsFile) || below(now, ".tegoplet.previous")[rootsFile] == fresh[rootsFile]);
+            return with(copyNow, {{".tegoplet-moves", ""}, {rootsFile, ""}}) ==
+                       with(fresh, {{rootsFile, ""}}) &&
+                   (copyNow.count(rootsFile) ||
+                    below(now, ".tegoplet.previous")[rootsFile] == fresh[rootsFile]);
         };
 
         // Every step where it can be traced, else kills at random moments.
@@ -394,7 +424,8 @@ TEST_F(Launcher, KilledAtAnyStepLeavesAWholeCopyAndTheNextStartFinishes) {
             auto start = std::chrono::steady_clock::now();
             reset();
             launch(launcher, {.user = user});
-            auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+            auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - start);
             std::mt19937 random(7);
             for (int i = 0; i < 200; ++i)
                 moments.emplace_back(std::uniform_int_distribution<long>(0, took.count())(random));
@@ -410,13 +441,15 @@ TEST_F(Launcher, KilledAtAnyStepLeavesAWholeCopyAndTheNextStartFinishes) {
             launch(launcher, l);
             Tree now = trees::read(data);
             Tree copyNow = below(now, "tegoplet");
-            bool isWhole = copyNow == old || copyNow == fresh || movingIn(now) ||
-                           (copyNow.empty() && (!c.upgrade || below(now, ".tegoplet.previous") == old));
+            bool isWhole =
+                copyNow == old || copyNow == fresh || movingIn(now) ||
+                (copyNow.empty() && (!c.upgrade || below(now, ".tegoplet.previous") == old));
             EXPECT_TRUE(isWhole) << "killed at step " << (traced ? steps[i] : 0) << ": "
                                  << testing::PrintToString(copyNow);
             Outcome next = launch(launcher, {.user = user});
             EXPECT_EQ(next.status, 0);
-            EXPECT_EQ(trees::read(data), after) << "after the kill at step " << (traced ? steps[i] : 0);
+            EXPECT_EQ(trees::read(data), after)
+                << "after the kill at step " << (traced ? steps[i] : 0);
             if (HasFailure())
                 return;
         }
@@ -458,7 +491,8 @@ TEST_F(Launcher, AsAUserAmongFilesItMayNotRead) {
              ::chmod((copy + "/Мои").c_str(), 0);
          },
          kV2,
-         {"tegoplet-launcher: COPY/Мои could not be copied (Permission denied): it is moved into the "
+         {"tegoplet-launcher: COPY/Мои could not be copied (Permission denied): it is moved into "
+          "the "
           "new copy instead",
           "tegoplet-launcher: COPY/Мои could not be moved either (Permission denied): it stays in "
           "the old copy, kept as DATA/tegoplet.old"},
@@ -467,7 +501,8 @@ TEST_F(Launcher, AsAUserAmongFilesItMayNotRead) {
         {"a read-only copy",
          [](const std::string& copy, const std::string&) { ::chmod(copy.c_str(), 0555); },
          with(kV1, {{".", folder(0555)}}),
-         {"tegoplet-launcher: the library in COPY could not be brought up to date: it is read-only"}},
+         {"tegoplet-launcher: the library in COPY could not be brought up to date: it is "
+          "read-only"}},
         {"read-only folders and files in the copy",
          [](const std::string& copy, const std::string&) {
              ::chmod((copy + "/Data/a.txt").c_str(), 0444);
@@ -476,8 +511,10 @@ TEST_F(Launcher, AsAUserAmongFilesItMayNotRead) {
          with(kV2, {{"Data", folder(0555)}, {"Data/a.txt", file("a 2\r\n", 0444)}})},
         {"staging folders of killed starts, the user's and root's",
          [](const std::string&, const std::string& data) {
-             trees::make(data + "/.tegoplet.abc123", {{"Data", folder(0555)}, {"Data/x.txt", file("x", 0444)}});
-             trees::make(data + "/.tegoplet.previous", {{"Data", folder(0500)}, {"Data/y", file("y")}});
+             trees::make(data + "/.tegoplet.abc123",
+                         {{"Data", folder(0555)}, {"Data/x.txt", file("x", 0444)}});
+             trees::make(data + "/.tegoplet.previous",
+                         {{"Data", folder(0500)}, {"Data/y", file("y")}});
              for (const char* debris : {"/.tegoplet.abc123", "/.tegoplet.previous"})
                  for (const char* within : {"", "/Data", "/Data/x.txt", "/Data/y"})
                      ::lchown((data + debris + within).c_str(), kNobody, kNobody);
@@ -532,7 +569,8 @@ TEST_F(Launcher, AnUpgradeThatFailsMidwayLeavesTheCopyAsItWas) {
     ASSERT_EQ(launch(package("v1", kV1)).status, 0);
     usersEdits(copy);
     Tree before = trees::read(data);
-    std::string v2 = package("v2", with(kV2, {{"Data/большой.txt", file(std::string(20000, 'x'))}}));
+    std::string v2 =
+        package("v2", with(kV2, {{"Data/большой.txt", file(std::string(20000, 'x'))}}));
     Outcome run = launch(v2, {.sizeLimit = 8192});
     EXPECT_EQ(run.status, 0);
     EXPECT_THAT(run.notes,

@@ -4,17 +4,16 @@
 // disk byte for byte: one entry a path below the root ("." the root itself), "d MODE" a
 // folder, "f MODE BYTES" a file, "l TARGET" a link, "p MODE" a named pipe, "? MODE" anything
 // else. Names are the system's bytes; links are never followed.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace trees {
@@ -29,9 +28,15 @@ inline std::string octal(mode_t mode) {
 inline std::string file(std::string_view bytes, mode_t mode = 0644) {
     return "f " + octal(mode) + " " + std::string(bytes);
 }
-inline std::string folder(mode_t mode = 0755) { return "d " + octal(mode); }
-inline std::string link(std::string_view target) { return "l " + std::string(target); }
-inline std::string fifo(mode_t mode = 0644) { return "p " + octal(mode); }
+inline std::string folder(mode_t mode = 0755) {
+    return "d " + octal(mode);
+}
+inline std::string link(std::string_view target) {
+    return "l " + std::string(target);
+}
+inline std::string fifo(mode_t mode = 0644) {
+    return "p " + octal(mode);
+}
 
 inline std::string bytesOf(const std::string& path) {
     std::string out;
@@ -92,7 +97,9 @@ inline Tree read(const std::string& root) {
     return out;
 }
 
-inline unsigned modeOf(const std::string& entry) { return std::stoul(entry.substr(2, 4), nullptr, 8); }
+inline unsigned modeOf(const std::string& entry) {
+    return std::stoul(entry.substr(2, 4), nullptr, 8);
+}
 
 // Makes what tree describes below root (made where missing); folders that it does not list but
 // that its entries need are made 0755. Folders get their modes once they are filled.
@@ -102,7 +109,8 @@ inline void make(const std::string& root, const Tree& tree) {
     std::vector<std::pair<std::string, unsigned>> modes;
     for (const auto& [rel, entry] : tree) {
         std::string path = rel == "." ? root : root + "/" + rel;
-        for (std::size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1))
+        for (std::size_t slash = rel.find('/'); slash != std::string::npos;
+             slash = rel.find('/', slash + 1))
             ::mkdir((root + "/" + rel.substr(0, slash)).c_str(), 0755);
         char kind = entry[0];
         if (kind == 'd') {
@@ -112,7 +120,8 @@ inline void make(const std::string& root, const Tree& tree) {
         } else if (kind == 'f') {
             int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
             std::string_view bytes = std::string_view(entry).substr(7);
-            if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+            if (fd < 0 ||
+                ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
                 ::fchmod(fd, modeOf(entry)) != 0)
                 fail(path);
             ::close(fd);
@@ -120,7 +129,8 @@ inline void make(const std::string& root, const Tree& tree) {
             if (::symlink(entry.substr(2).c_str(), path.c_str()) != 0)
                 fail(path);
         } else if (kind == 'p') {
-            if (::mkfifo(path.c_str(), modeOf(entry)) != 0 || ::chmod(path.c_str(), modeOf(entry)) != 0)
+            if (::mkfifo(path.c_str(), modeOf(entry)) != 0 ||
+                ::chmod(path.c_str(), modeOf(entry)) != 0)
                 fail(path);
         }
     }
