@@ -102,11 +102,10 @@ private:
     dev_t device_ = 0;
 };
 
-// Copies the installed tree below from into to and returns what it copied, each file hashed
-// as it was read, so that the manifest tells what the copy holds. A file of the installed
-// library that cannot be read is left out and named.
+// Copies the installed tree into the staging folder and keeps a manifest of what it copied,
+// each file hashed as it was read, so that the manifest tells what the copy holds. A file of
+// the installed library that cannot be read is left out and named.
 struct InstalledCopy {
-    int to;
     mode_t umask;
     std::string installedPath;
     mf::Manifest manifest;
@@ -493,6 +492,26 @@ struct UserPart {
     }
 };
 
+// Renames name in from to name in to, through folders the user made read-only too: those
+// are opened for the move and closed again (the old copy's is going anyway).
+bool moveBetween(int from, const std::string& fromName, int to, const std::string& toName) {
+    if (renameNoReplace(from, fromName.c_str(), to, toName.c_str()) == 0)
+        return true;
+    if (errno != EACCES)
+        return false;
+    struct stat fromSt, toSt;
+    if (::fstat(from, &fromSt) != 0 || ::fstat(to, &toSt) != 0 || !ours(fromSt) || !ours(toSt))
+        return (errno = EACCES, false);
+    ::fchmod(from, fromSt.st_mode | S_IWUSR | S_IXUSR);
+    ::fchmod(to, toSt.st_mode | S_IWUSR | S_IXUSR);
+    bool moved = renameNoReplace(from, fromName.c_str(), to, toName.c_str()) == 0;
+    int error = errno;
+    ::fchmod(to, toSt.st_mode & 07777);
+    ::fchmod(from, fromSt.st_mode & 07777);
+    errno = error;
+    return moved;
+}
+
 std::string movesText(const std::vector<std::string>& moves) {
     std::string out;
     for (const std::string& p : moves)
@@ -526,13 +545,15 @@ bool finishMoves(int data, const std::string& dataPath, Notes& notes) {
                 continue;
             std::string fromLeaf, toLeaf;
             Fd from = openParent(previous.get(), *p, fromLeaf);
-            if (!from)
-                continue; // moved already, with the folder that held it
             struct stat there;
-            if (::fstatat(from.get(), fromLeaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
+            if (!from ||
+                ::fstatat(from.get(), fromLeaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno != ENOENT)
+                    stayed.emplace_back(*p, errno);
+                continue; // else moved already, by a start killed since
+            }
             Fd to = openParent(copy.get(), *p, toLeaf);
-            if (!to || renameNoReplace(from.get(), fromLeaf.c_str(), to.get(), toLeaf.c_str()) != 0)
+            if (!to || !moveBetween(from.get(), fromLeaf, to.get(), toLeaf))
                 stayed.emplace_back(*p, errno);
         }
     }
@@ -620,7 +641,7 @@ void firstCopy(int data, const std::string& dataPath, int installed,
                const std::string& installedPath, Notes& notes) {
     Staging staging(data, dataPath);
     mode_t mask = currentUmask();
-    InstalledCopy copied{staging.fd(), mask, installedPath, {}, {}, &notes};
+    InstalledCopy copied{mask, installedPath, {}, {}, &notes};
     copied.copy(installed, staging.fd(), "", 0);
     writeNew(staging.fd(), kManifest, mf::write(copied.manifest), 0666 & ~mask, kManifest);
     applyFolderModes(staging.fd(), "", copied.folderModes);
@@ -661,7 +682,7 @@ void upgrade(int data, const std::string& dataPath, int installed, const std::st
     Staging staging(data, dataPath);
     mode_t mask = currentUmask();
     Notes later;
-    InstalledCopy copied{staging.fd(), mask, installedPath, {}, {}, &later};
+    InstalledCopy copied{mask, installedPath, {}, {}, &later};
     copied.copy(installed, staging.fd(), "", 0);
     Plan plan = planOf(copy.get(), old, copied.manifest, user, later, copyPath);
 

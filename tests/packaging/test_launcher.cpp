@@ -483,6 +483,18 @@ TEST_F(Launcher, AsAUserAmongFilesItMayNotRead) {
          {"tegoplet"},
          {},
          true},
+        {"a file of root's in a folder the user made read-only",
+         [](const std::string& copy, const std::string&) {
+             trees::make(copy, {{"Мои", folder(0755)}, {"Мои/root's.txt", file("secret", 0600)}});
+             ::lchown((copy + "/Мои").c_str(), kNobody, kNobody);
+             ::chmod((copy + "/Мои").c_str(), 0555);
+         },
+         with(kV2, {{"Мои", folder(0555)}, {"Мои/root's.txt", file("secret", 0600)}}),
+         {"tegoplet-launcher: COPY/Мои/root's.txt could not be copied (Permission denied): it is "
+          "moved into the new copy instead"},
+         {"tegoplet"},
+         {},
+         true},
         {"a folder the user closed to itself",
          [](const std::string& copy, const std::string&) {
              trees::make(copy, {{"Мои", folder(0755)}, {"Мои/x.txt", file("x")}});
