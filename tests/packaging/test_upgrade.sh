@@ -48,15 +48,19 @@ package() {
 }
 
 # start VERSION: the launcher of that version, as a desktop start would run it.
+# With limit set, under that file size limit.
 start() {
     rm -f "$tmp/started"
-    env HOME="$tmp/home" XDG_DATA_HOME="$data" STARTED_IN="$tmp/started" PATH="$path" \
-        "$tmp/$1/bin/tegoplet-launcher" >"$tmp/run.log" 2>&1 || { cat "$tmp/run.log"; fail "the launcher of $1 failed"; }
+    (
+        [ -z "$limit" ] || ulimit -f "$limit"
+        exec env HOME="$tmp/home" XDG_DATA_HOME="$data" STARTED_IN="$tmp/started" \
+            "$tmp/$1/bin/tegoplet-launcher"
+    ) >"$tmp/run.log" 2>&1 || { cat "$tmp/run.log"; fail "the launcher of $1 failed"; }
     [ "$(cat "$tmp/started" 2>/dev/null)" = "$copy" ] || fail "the program did not start in $copy"
     leftovers=$(find "$data" -mindepth 1 -maxdepth 1 ! -name tegoplet)
     [ -z "$leftovers" ] || fail "the launcher left behind: $leftovers"
 }
-path=$PATH
+limit=
 
 # --- version 1 ---------------------------------------------------------------------------
 package v1
@@ -79,7 +83,9 @@ put "$lib/Dhtml/onclick.txt" 'Щелчок 1\r\n'
 start v1
 diff -r -x .tegoplet-manifest "$tmp/v1/share/tegoplet/library" "$copy" >/dev/null ||
     fail "the first copy differs from version 1"
-[ "$(wc -l <"$copy/.tegoplet-manifest")" -eq 15 ] || fail "the manifest does not list the 15 files"
+# A first line that says which format the manifest is in, then one line a file.
+[ "$(grep -vc '^0\{64\} 0 \.tegoplet-manifest-2$' "$copy/.tegoplet-manifest")" -eq 15 ] ||
+    fail "the manifest does not list the 15 files"
 
 # The user adds a tag in the add-tag window, edits a description, rewrites the CSS list and
 # removes the base code file.
@@ -157,21 +163,20 @@ package v4
 cp -R "$tmp/v3/share/tegoplet/library/." "$lib/"
 put "$lib/Data/a.txt" 'a 4\r\n'
 put "$lib/Data/b.txt" 'b 4\r\n'
-mkdir -p "$tmp/failing"
-# cp refuses the user's description, as a full disk or an unreadable file would.
-printf '#!/bin/sh\ncase "$*" in *tegoplet/Data/b.txt*) exit 1 ;; esac\nexec "%s" "$@"\n' \
-    "$(command -v cp)" >"$tmp/failing/cp"
-chmod +x "$tmp/failing/cp"
+# A description larger than the size limit the launcher runs under (2 blocks of 512 bytes),
+# which fails the upgrade midway as a full disk would.
+put "$lib/Data/большой.txt" "$(printf '%4000s' '' | tr ' ' 'x')\r\n"
 rm -rf "$tmp/before"
 cp -R "$copy" "$tmp/before"
-path=$tmp/failing:$PATH
+limit=2
 start v4
-path=$PATH
+limit=
 diff -r "$tmp/before" "$copy" >/dev/null || fail "a failed upgrade changed the copy"
 grep -q "could not be brought up to date" "$tmp/run.log" || fail "a failed upgrade was not reported"
 start v4
 has "$copy/Data/a.txt" 'a 4\r\n'
 has "$copy/Data/b.txt.new" 'b 4\r\n'
+[ "$(wc -c <"$copy/Data/большой.txt")" -eq 4002 ] || fail "the large description did not arrive"
 
 # --- a start that ended between the two renames --------------------------------------------
 mv "$copy" "$data/.tegoplet.previous"
