@@ -56,7 +56,9 @@ void fit(QLabel* tip) {
     const QFontMetrics metrics(tip->font());
     const int frame = 2 * (tip->frameWidth() + tip->margin());
     const int most = metrics.averageCharWidth() * 50;
-    const int width = std::min(most, metrics.horizontalAdvance(tip->text()) + frame + 1);
+    // A character to spare: the label lays its text out in fractions of a pixel.
+    const int width = std::min(most, metrics.horizontalAdvance(tip->text()) + frame +
+                                         metrics.averageCharWidth());
     tip->setFixedWidth(width);
     tip->setFixedHeight(tip->heightForWidth(width));
 }
