@@ -31,6 +31,12 @@ struct Found {
 std::vector<Found> namesAtCaret(vcl::TMemo* pane) {
     const auto at = pane->textAtCaret(core::html::kLookBehind, core::html::kLookAhead);
     std::vector<Found> found;
+    // While names are offered, the one chosen in the offer is the name at the caret.
+    const std::string offered = pane->OfferedWord();
+    if (!offered.empty()) {
+        if (const auto typed = core::html::typedAt(at.text.substr(0, at.caret)))
+            return {{typed->kind, core::cp1251::encodeFromUtf8(offered)}};
+    }
     for (const auto& n : core::html::namesAt(at.text, at.caret))
         found.push_back({n.kind, core::cp1251::encodeFromUtf8(at.text.substr(n.from, n.to - n.from))});
     return found;

@@ -143,6 +143,8 @@ public:
                    std::function<std::string(std::size_t)> note);
     void CloseOffer();
     bool OfferShown() const;
+    // The current word of the offer shown (UTF-8), or nothing.
+    std::string OfferedWord() const;
     // A short note under the caret, without a box to close: gone at the next key, a click
     // or after a few seconds; a screen reader hears it as the memo's description.
     void ShowNote(const std::string& utf8);

@@ -207,6 +207,11 @@ public:
 
     bool shown() const { return send(Sci::SCI_AUTOCACTIVE) != 0; }
 
+    std::string current() const {
+        QListWidgetItem* item = shown() && list_ ? list_->currentItem() : nullptr;
+        return item ? item->text().toStdString() : std::string();
+    }
+
 private:
     long send(unsigned int message, unsigned long w = 0, long l = 0) const {
         return memo_->SendScintilla(message, w, l);
@@ -351,6 +356,7 @@ void TMemo::ShowOffer(std::size_t typed, std::vector<std::string> words,
 
 void TMemo::CloseOffer() { offer_->close(); }
 bool TMemo::OfferShown() const { return offer_->shown(); }
+std::string TMemo::OfferedWord() const { return offer_->current(); }
 void TMemo::ShowNote(const std::string& utf8) { offer_->showNote(QString::fromStdString(utf8)); }
 
 void TMemo::TakeKey(const std::string& shortCut, std::function<bool()> wanted,

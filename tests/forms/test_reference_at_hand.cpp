@@ -29,6 +29,7 @@ protected:
         folder.write("CSS.txt", "color\r\ncolumn-count\r\nmargin\r\nfilter\r\n");
         folder.write("Data-CSS/color.txt", cp("color — цвет текста"));
         folder.write("Data-CSS/filter.txt", cp("filter — фильтр"));
+        folder.write("Data-CSS/column-count.txt", cp("column-count — число колонок"));
         folder.write("Sv.txt", "id\r\ninnerHTML\r\n");
         folder.write("Filter.txt", "Alpha\r\nDXImageTransform.Microsoft.Alpha\r\n");
         folder.write("Event.txt", "onclick\r\noncopy\r\nonload\r\n");
@@ -237,6 +238,28 @@ TEST_F(ReferenceAtHand, F1ShowsTheDescriptionOfTheNameAtTheCaret) {
         EXPECT_FALSE(Form4->isVisible());
         EXPECT_EQ(shown("Note"), "");
     }
+    EXPECT_THAT(boxes.texts, IsEmpty());
+}
+
+TEST_F(ReferenceAtHand, F1InAnOfferShowsTheChosenName) {
+    typeIn("<ta");
+    QTest::keyClick(pane(), Qt::Key_Down);
+    QTest::keyClick(pane(), Qt::Key_F1);
+    EXPECT_EQ(Form1->ListBox1->Items->Strings[Form1->ListBox1->ItemIndex], "tabset");
+    EXPECT_EQ(text(Form1->Memo1), cp("tabset — свой тег"));
+    // The offer stays for the choice, and the page is as it was.
+    EXPECT_TRUE(pane()->OfferShown());
+    EXPECT_EQ(text(pane()), "<ta");
+    EXPECT_EQ(shown("Note"), "");
+    QTest::keyClick(pane(), Qt::Key_Escape);
+    page("<p style=\"col|\">");
+    typeIn("u");
+    ASSERT_THAT(offered(), ElementsAre("column-count"));
+    QTest::keyClick(pane(), Qt::Key_F1);
+    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_EQ(Form2->ListBox1->ItemIndex, 1);
+    EXPECT_EQ(text(Form2->Memo1), cp("column-count — число колонок"));
+    EXPECT_FALSE(Form1->ToolButton4->isDown());
     EXPECT_THAT(boxes.texts, IsEmpty());
 }
 
