@@ -259,6 +259,7 @@ private:
             QPoint at(list.right() + 1, list.top());
             if (at.x() + noteTip_->width() > screen.right() + 1)
                 at.setX(std::max(screen.left(), list.left() - noteTip_->width()));
+            at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - noteTip_->height())));
             noteTip_->move(at);
             noteTip_->show();
         }
