@@ -10,11 +10,6 @@
 #include "Documents.h"
 #include "Ratio.h"
 
-#include <forms/Unit1.h>
-#include <forms/Windows.h>
-#include <vcl/Application.h>
-#include <vcl/Timer.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,19 +17,23 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <Qsci/qsciscintilla.h>
-
 #include <cstdio>
+#include <forms/Unit1.h>
+#include <forms/Windows.h>
 #include <functional>
 #include <string>
+#include <vcl/Application.h>
+#include <vcl/Timer.h>
 
 namespace {
 
 using Sci = QsciScintillaBase;
 constexpr std::size_t kMB = 1000 * 1000;
 
-vcl::TMemo* pane() { return Form1->Memo2; }
+vcl::TMemo* pane() {
+    return Form1->Memo2;
+}
 
 double timed(const std::function<void()>& step) {
     QElapsedTimer clock;
@@ -63,8 +62,8 @@ void placeCaret(Where where) {
     if (where == Where::Middle) {
         const long lines = m->SendScintilla(Sci::SCI_GETLINECOUNT);
         // At the end of a line of text, where a tag would be typed.
-        position = m->SendScintilla(Sci::SCI_GETLINEENDPOSITION,
-                                    static_cast<unsigned long>(lines / 2));
+        position =
+            m->SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(lines / 2));
     }
     m->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(position));
     paint();
@@ -162,8 +161,18 @@ void BM_LookupKeyFloor(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_OfferKey)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.3);
-BENCHMARK(BM_OfferKeyFloor)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_OfferKey)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.3);
+BENCHMARK(BM_OfferKeyFloor)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.3);
 BENCHMARK(BM_TextKey)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(BM_LookupKey)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(BM_LookupKeyFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.3);
@@ -171,8 +180,8 @@ BENCHMARK(BM_LookupKeyFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Mi
 void printWithin(const bench::RatioReporter& reporter, const std::string& name, double targetMs) {
     const double ms = reporter.seconds(name) * 1e3;
     if (ms > 0)
-        std::printf("%s: %.2f ms (target under one frame, %.0f ms)%s\n", name.c_str(), ms,
-                    targetMs, ms <= targetMs ? "" : "  MISSED");
+        std::printf("%s: %.2f ms (target under one frame, %.0f ms)%s\n", name.c_str(), ms, targetMs,
+                    ms <= targetMs ? "" : "  MISSED");
 }
 
 } // namespace

@@ -10,17 +10,27 @@ namespace {
 bool isLetter(unsigned char c) {
     return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c >= 0x80;
 }
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
 bool isSpace(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 // Tag, attribute and CSS property names.
-bool isNameChar(unsigned char c) { return isLetter(c) || isDigit(c) || c == '-' || c == '_'; }
-bool isScriptChar(unsigned char c) { return isLetter(c) || isDigit(c) || c == '_' || c == '$'; }
+bool isNameChar(unsigned char c) {
+    return isLetter(c) || isDigit(c) || c == '-' || c == '_';
+}
+bool isScriptChar(unsigned char c) {
+    return isLetter(c) || isDigit(c) || c == '_' || c == '$';
+}
 // What a lookup takes for one word around the caret before it knows where it stands.
-bool isWordChar(unsigned char c) { return isNameChar(c) || c == '$' || c == '.'; }
+bool isWordChar(unsigned char c) {
+    return isNameChar(c) || c == '$' || c == '.';
+}
 
-unsigned char lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; }
+unsigned char lower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c | 0x20 : c;
+}
 
 // Whether text, in ASCII letters of any case, is the lower-case word.
 bool is(std::string_view text, std::string_view word) {
@@ -96,9 +106,8 @@ public:
     std::size_t tagTo() const { return tagTo_; }
     std::size_t attrFrom() const { return attrFrom_; }
     bool inCss() const {
-        return state_ == State::Style ||
-               (valueKind_ == ValueKind::Style &&
-                (state_ == State::Value || state_ == State::BeforeValue));
+        return state_ == State::Style || (valueKind_ == ValueKind::Style &&
+                                          (state_ == State::Value || state_ == State::BeforeValue));
     }
     // Where a value begins with no quote, the CSS of a style attribute has not begun yet.
     Css css() const { return state_ == State::BeforeValue ? Css::ExpectName : css_; }
@@ -260,7 +269,7 @@ private:
 
     void startValue() {
         std::string_view name = text_.substr(attrFrom_, attrTo_ - attrFrom_);
-        valueKind_ = is(name, "style")          ? ValueKind::Style
+        valueKind_ = is(name, "style")        ? ValueKind::Style
                      : startsWith(name, "on") ? ValueKind::Script
                                               : ValueKind::Plain;
         if (valueKind_ == ValueKind::Style) {
@@ -293,9 +302,9 @@ private:
 
     // The block of an at-rule that holds rules rather than declarations.
     bool holdsRules() const {
-        for (std::string_view name : {"media", "supports", "document", "-moz-document", "layer",
-                                      "container", "scope", "starting-style", "keyframes",
-                                      "-webkit-keyframes"})
+        for (std::string_view name :
+             {"media", "supports", "document", "-moz-document", "layer", "container", "scope",
+              "starting-style", "keyframes", "-webkit-keyframes"})
             if (is(atName_, name))
                 return true;
         return false;
@@ -555,8 +564,7 @@ std::vector<Name> namesAt(std::string_view text, std::size_t caret) {
         const std::string_view word = text.substr(from, to - from);
         // from and to are the selectors of keyframes
         if (to > from && caret <= to && !isDigit(static_cast<unsigned char>(text[from])) &&
-            before != '#' && before != ':' && before != '@' && !is(word, "from") &&
-            !is(word, "to"))
+            before != '#' && before != ':' && before != '@' && !is(word, "from") && !is(word, "to"))
             names.push_back({NameKind::Tag, from, to});
         break;
     }

@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include <algorithm>
 #include <core/Cp1251.h>
 #include <core/Definitions.h>
 #include <core/Exceptions.h>
@@ -10,13 +11,11 @@
 #include <core/HtmlContext.h>
 #include <core/LibraryPaths.h>
 #include <core/LineList.h>
-#include <vcl/Memo.h>
-
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vcl/Memo.h>
 #include <vector>
 
 namespace completion {

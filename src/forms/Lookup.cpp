@@ -10,10 +10,9 @@
 #include <core/HtmlContext.h>
 #include <core/LibraryPaths.h>
 #include <core/LineList.h>
-#include <vcl/Memo.h>
-
 #include <string>
 #include <string_view>
+#include <vcl/Memo.h>
 #include <vector>
 
 namespace lookup {
@@ -38,7 +37,8 @@ std::vector<Found> namesAtCaret(vcl::TMemo* pane) {
             return {{typed->kind, core::cp1251::encodeFromUtf8(offered)}};
     }
     for (const auto& n : core::html::namesAt(at.text, at.caret))
-        found.push_back({n.kind, core::cp1251::encodeFromUtf8(at.text.substr(n.from, n.to - n.from))});
+        found.push_back(
+            {n.kind, core::cp1251::encodeFromUtf8(at.text.substr(n.from, n.to - n.from))});
     return found;
 }
 

@@ -1,9 +1,8 @@
 // The memo's part in the reference at hand while writing: QScintilla's list of words to
 // complete what is typed, a note beside the current word, a note under the caret, and keys
 // that the memo answers ahead of its window.
-#include "Memo.h"
-
 #include "Application.h"
+#include "Memo.h"
 #include "MemoAccessible.h"
 
 #include <QEvent>
@@ -14,7 +13,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
-
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -57,8 +55,8 @@ void fit(QLabel* tip) {
     const int frame = 2 * (tip->frameWidth() + tip->margin());
     const int most = metrics.averageCharWidth() * 50;
     // A character to spare: the label lays its text out in fractions of a pixel.
-    const int width = std::min(most, metrics.horizontalAdvance(tip->text()) + frame +
-                                         metrics.averageCharWidth());
+    const int width =
+        std::min(most, metrics.horizontalAdvance(tip->text()) + frame + metrics.averageCharWidth());
     tip->setFixedWidth(width);
     tip->setFixedHeight(tip->heightForWidth(width));
 }
@@ -111,7 +109,8 @@ public:
         send(Sci::SCI_AUTOCSETSEPARATOR, kSeparator);
         send(Sci::SCI_AUTOCSETTYPESEPARATOR, kTypeMark);
         send(Sci::SCI_AUTOCSETIGNORECASE, 1);
-        send(Sci::SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR, Sci::SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE);
+        send(Sci::SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR,
+             Sci::SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE);
         // In the order given, which is not Scintilla's own.
         send(Sci::SCI_AUTOCSETORDER, Sci::SC_ORDER_CUSTOM);
         // Never put in a word unasked, and stay open where the typed letters match none in
@@ -128,8 +127,7 @@ public:
         letListGo();
         if (send(Sci::SCI_AUTOCACTIVE))
             send(Sci::SCI_AUTOCCANCEL);
-        memo_->SendScintilla(Sci::SCI_AUTOCSHOW, static_cast<unsigned long>(typed),
-                             joined.c_str());
+        memo_->SendScintilla(Sci::SCI_AUTOCSHOW, static_cast<unsigned long>(typed), joined.c_str());
         reshowing_ = false;
         for (QListWidget* list : memo_->findChildren<QListWidget*>(Qt::FindDirectChildrenOnly))
             if (list->isVisible())
@@ -157,14 +155,18 @@ public:
         tip_->setText(text);
         fit(tip_);
         const long caret = send(Sci::SCI_GETCURRENTPOS);
-        const int x = static_cast<int>(memo_->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, caret));
-        const int y = static_cast<int>(memo_->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, caret));
+        const int x =
+            static_cast<int>(memo_->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, caret));
+        const int y =
+            static_cast<int>(memo_->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, caret));
         const int line = static_cast<int>(memo_->SendScintilla(
-            Sci::SCI_TEXTHEIGHT, static_cast<unsigned long>(send(Sci::SCI_LINEFROMPOSITION,
-                                                                 static_cast<unsigned long>(caret)))));
+            Sci::SCI_TEXTHEIGHT,
+            static_cast<unsigned long>(
+                send(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret)))));
         QPoint at = memo_->viewport()->mapToGlobal(QPoint(x, y + line));
         const QRect screen = screenOf(memo_, at);
-        at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() - tip_->width())));
+        at.setX(std::clamp(at.x(), screen.left(),
+                           std::max(screen.left(), screen.right() - tip_->width())));
         if (at.y() + tip_->height() > screen.bottom())
             at.setY(at.y() - line - tip_->height());
         tip_->move(at);
@@ -217,7 +219,8 @@ private:
         return memo_->SendScintilla(message, w, l);
     }
     long send(unsigned int message, char w) const {
-        return memo_->SendScintilla(message, static_cast<unsigned long>(static_cast<unsigned char>(w)));
+        return memo_->SendScintilla(message,
+                                    static_cast<unsigned long>(static_cast<unsigned char>(w)));
     }
     long send(unsigned int message, int w) const {
         return memo_->SendScintilla(message, static_cast<unsigned long>(w));
@@ -259,14 +262,15 @@ private:
             QPoint at(list.right() + 1, list.top());
             if (at.x() + noteTip_->width() > screen.right() + 1)
                 at.setX(std::max(screen.left(), list.left() - noteTip_->width()));
-            at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - noteTip_->height())));
+            at.setY(
+                std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - noteTip_->height())));
             noteTip_->move(at);
             noteTip_->show();
         }
         // A definition begins with its name; a word without one is read out alone.
         describing_ = note.startsWith(item->text()) ? note
-                      : note.isEmpty()               ? item->text()
-                                                     : item->text() + QStringLiteral(" — ") + note;
+                      : note.isEmpty()              ? item->text()
+                                                    : item->text() + QStringLiteral(" — ") + note;
         tell();
     }
 
@@ -321,7 +325,9 @@ private:
     bool typed_ = false;
 };
 
-void TMemo::setUpOffers() { offer_ = new MemoOffer(this); }
+void TMemo::setUpOffers() {
+    offer_ = new MemoOffer(this);
+}
 
 // Nothing of the offers hears the editor that is going.
 void TMemo::tearDownOffers() {
@@ -355,15 +361,24 @@ void TMemo::ShowOffer(std::size_t typed, std::vector<std::string> words,
     offer_->show(typed, std::move(words), std::move(note));
 }
 
-void TMemo::CloseOffer() { offer_->close(); }
-bool TMemo::OfferShown() const { return offer_->shown(); }
-std::string TMemo::OfferedWord() const { return offer_->current(); }
-void TMemo::ShowNote(const std::string& utf8) { offer_->showNote(QString::fromStdString(utf8)); }
+void TMemo::CloseOffer() {
+    offer_->close();
+}
+bool TMemo::OfferShown() const {
+    return offer_->shown();
+}
+std::string TMemo::OfferedWord() const {
+    return offer_->current();
+}
+void TMemo::ShowNote(const std::string& utf8) {
+    offer_->showNote(QString::fromStdString(utf8));
+}
 
 void TMemo::TakeKey(const std::string& shortCut, std::function<bool()> wanted,
                     std::function<void()> run) {
-    offer_->taken.push_back({QKeySequence(QString::fromStdString(shortCut), QKeySequence::PortableText),
-                             std::move(wanted), std::move(run)});
+    offer_->taken.push_back(
+        {QKeySequence(QString::fromStdString(shortCut), QKeySequence::PortableText),
+         std::move(wanted), std::move(run)});
 }
 
 bool TMemo::event(QEvent* event) {
@@ -400,7 +415,8 @@ bool TMemo::event(QEvent* event) {
         }
         // With an offer shown, Tab puts the word in, as Enter does; Shift+Tab closes the
         // offer and moves the focus back as ever.
-        const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        const auto mods =
+            key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         if (offer_->shown() && key->key() == Qt::Key_Tab && mods == Qt::NoModifier) {
             SendScintilla(SCI_AUTOCCOMPLETE);
             event->accept();

@@ -1,17 +1,18 @@
 #include "core/Cp1251.h"
 #include "core/Definitions.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
-std::string cp(const std::string& utf8) { return core::cp1251::encodeFromUtf8(utf8); }
+std::string cp(const std::string& utf8) {
+    return core::cp1251::encodeFromUtf8(utf8);
+}
 
 } // namespace
 
@@ -48,8 +49,8 @@ TEST(Definitions, ALongDefinitionIsCutAtASpace) {
 }
 
 TEST(Definitions, AFileThatCannotBeReadHasNone) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("definitions-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("definitions-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string file = (folder / "a.txt").string();
     std::ofstream(file, std::ios::binary) << cp("a — ссылка\r\n    на страницу\r\n\r\nНазначение");

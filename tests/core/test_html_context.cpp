@@ -1,7 +1,6 @@
 #include "core/HtmlContext.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -43,7 +42,8 @@ std::string typed(const std::string& marked) {
     if (!name)
         return "";
     EXPECT_EQ(name->to, before.size());
-    return std::string(kindName(name->kind)) + " " + before.substr(name->from, name->to - name->from);
+    return std::string(kindName(name->kind)) + " " +
+           before.substr(name->from, name->to - name->from);
 }
 
 // "kind name, kind name, ..." in the order a lookup tries them.

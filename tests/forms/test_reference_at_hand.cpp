@@ -6,7 +6,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTimer>
-
 #include <gmock/gmock.h>
 
 using testing::ElementsAre;
@@ -203,21 +202,55 @@ TEST_F(ReferenceAtHand, F1ShowsTheDescriptionOfTheNameAtTheCaret) {
         std::string text;
     };
     const Row rows[] = {
-        {"<tab|le>", Form1, Form1->ListBox1, {}, "table", Form1->Memo1,
+        {"<tab|le>",
+         Form1,
+         Form1->ListBox1,
+         {},
+         "table",
+         Form1->Memo1,
          "table — таблица\r\n    из строк и ячеек\r\n\r\nНазначение\r\n  Сетка."},
-        {"<a hr|ef=\"x\">", Form1, Form1->ListBox1, {}, "a", Form1->Memo1,
+        {"<a hr|ef=\"x\">",
+         Form1,
+         Form1->ListBox1,
+         {},
+         "a",
+         Form1->Memo1,
          "a — ссылка\r\n\r\nНазначение\r\n  Ссылка."},
-        {"<div style=\"colo|r: red\">", Form2, Form2->ListBox1, {}, "color", Form2->Memo1,
+        {"<div style=\"colo|r: red\">",
+         Form2,
+         Form2->ListBox1,
+         {},
+         "color",
+         Form2->Memo1,
          "color — цвет текста"},
-        {"<style>p { color: re|d }</style>", Form2, Form2->ListBox1, {}, "color", Form2->Memo1,
+        {"<style>p { color: re|d }</style>",
+         Form2,
+         Form2->ListBox1,
+         {},
+         "color",
+         Form2->Memo1,
          "color — цвет текста"},
-        {"<p onc|lick=\"f()\">", Form3, Form3->ListBox1, {"onclick", "oncopy", "onload"},
-         "onclick", Form3->Memo1, "onclick — щелчок по элементу"},
-        {"<script>x.inner|html = 1</script>", Form3, Form3->ListBox1, {"id", "innerHTML"},
-         "innerHTML", Form3->Memo1, "innerHTML — разметка внутри"},
-        {"<p style=\"filter: progid:DXImageTransform.Microsoft.Al|pha()\">", Form3,
-         Form3->ListBox1, {"Alpha", "DXImageTransform.Microsoft.Alpha"},
-         "DXImageTransform.Microsoft.Alpha", Form3->Memo1, "Alpha — прозрачность"},
+        {"<p onc|lick=\"f()\">",
+         Form3,
+         Form3->ListBox1,
+         {"onclick", "oncopy", "onload"},
+         "onclick",
+         Form3->Memo1,
+         "onclick — щелчок по элементу"},
+        {"<script>x.inner|html = 1</script>",
+         Form3,
+         Form3->ListBox1,
+         {"id", "innerHTML"},
+         "innerHTML",
+         Form3->Memo1,
+         "innerHTML — разметка внутри"},
+        {"<p style=\"filter: progid:DXImageTransform.Microsoft.Al|pha()\">",
+         Form3,
+         Form3->ListBox1,
+         {"Alpha", "DXImageTransform.Microsoft.Alpha"},
+         "DXImageTransform.Microsoft.Alpha",
+         Form3->Memo1,
+         "Alpha — прозрачность"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.page);

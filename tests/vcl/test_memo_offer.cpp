@@ -1,16 +1,13 @@
 #include "Support.h"
 
-#include <vcl/Memo.h>
-
 #include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
-
 #include <gmock/gmock.h>
-
 #include <string>
+#include <vcl/Memo.h>
 #include <vector>
 
 using testing::ElementsAre;
@@ -227,7 +224,8 @@ TEST_F(MemoOffer, ATakenKeyGoesToTheMemoOnlyWhenItWantsIt) {
     help.setShortcutContext(Qt::WindowShortcut);
     window.addAction(&help);
     QObject::connect(&help, &QAction::triggered, [&] { ++shortcuts; });
-    memo->TakeKey("F1", [&] { return wanted; }, [&] { ++taken; });
+    memo->TakeKey(
+        "F1", [&] { return wanted; }, [&] { ++taken; });
     QTest::keyClick(memo, Qt::Key_F1);
     EXPECT_EQ(taken, 1);
     EXPECT_EQ(shortcuts, 0);
