@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "Completion.h"
+#include "Lookup.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
@@ -37,6 +39,9 @@ TForm1::TForm1() : TForm("Form1") {
     Memo2->ScrollBars = ssBoth;
     Memo2->Align = alClient;
     Memo2->AccessibleName = "Документ";
+    // The reference at hand while writing: names offered as they are typed, F1 on a name.
+    completion::attach(Memo2);
+    lookup::attach(Memo2);
 
     OpenDialog1 = new TOpenDialog(this, "OpenDialog1");
     OpenDialog1->Filter = "*.htm|*.htm";

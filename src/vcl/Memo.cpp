@@ -124,10 +124,12 @@ TMemo::TMemo(QWidget* parent, const char* name)
     }
     writeScrollBars(ssNone);
     showSelection(false);
+    setUpOffers();
     show();
 }
 
 TMemo::~TMemo() {
+    tearDownOffers();
     keep(replaced_, nullptr);
     keep(replacing_, nullptr);
 }

@@ -20,6 +20,7 @@ namespace vcl {
 
 class TMemo;
 class MemoAccessibility;
+class MemoOffer;
 
 // A command that an addition to the editor puts on a pane: an item of the pane's context
 // menu, after its standard ones, and a key that works while the pane's window is active.
@@ -118,11 +119,47 @@ public:
     bool redoReplacement();
     bool canUndoReplacement() const;
 
+    // --- The reference at hand while writing (MemoCompletion.cpp) ---
+    // Raised, through dispatch, once a key has typed a character into the memo, and once one
+    // has deleted a character while an offer is shown.
+    TNotifyEvent OnTyped;
+    // The text around the caret, without a copy: at most before bytes ahead of it and after
+    // bytes past it, starting at a whole character; caret is where it is in text. Valid
+    // until the text next changes. Cut around the caret, it costs the same anywhere in any
+    // document.
+    struct TextAtCaret {
+        std::string_view text;
+        std::size_t caret;
+    };
+    TextAtCaret textAtCaret(std::size_t before, std::size_t after);
+    // Offers words (UTF-8) to complete the typed bytes before the caret, in QScintilla's list
+    // under the caret, with a note beside the current word: note(i) for words[i], asked for
+    // when it becomes the current one and kept while the offer is shown. The memo keeps the
+    // focus and typing goes on into it. Enter, Tab or a double-click puts the current word in
+    // place of what is typed (and of the rest of the word after the caret), Esc closes; a
+    // screen reader hears the current word and its note as the memo's description. Words
+    // already shown are replaced.
+    void ShowOffer(std::size_t typed, std::vector<std::string> words,
+                   std::function<std::string(std::size_t)> note);
+    void CloseOffer();
+    bool OfferShown() const;
+    // The current word of the offer shown (UTF-8), or nothing.
+    std::string OfferedWord() const;
+    // A short note under the caret, without a box to close: gone at the next key, a click
+    // or after a few seconds; a screen reader hears it as the memo's description.
+    void ShowNote(const std::string& utf8);
+    // A key that the memo answers itself while it has the focus, ahead of the window's
+    // shortcut for the same key, whenever wanted() says so at that moment; otherwise the key
+    // goes on as before. Both run through dispatch.
+    void TakeKey(const std::string& shortCut, std::function<bool()> wanted,
+                 std::function<void()> run);
+
     // The wrapping the memo has on screen. A hidden memo wraps nothing yet: wrapping a long
     // text line by line is the one costly part of loading it, and is left until it is shown.
     WrapMode wrapModeOnScreen() const { return wraps_ ? WrapWord : WrapNone; }
 
 protected:
+    bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -167,6 +204,12 @@ private:
     void refreshCommands();
     void addCommandsTo(QMenu& menu);
     std::vector<Command> commands_;
+
+    // What MemoCompletion.cpp keeps: made with the memo, one of its children.
+    friend class MemoOffer;
+    MemoOffer* offer_ = nullptr;
+    void setUpOffers();
+    void tearDownOffers();
 };
 
 } // namespace vcl

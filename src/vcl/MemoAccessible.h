@@ -36,6 +36,8 @@ public:
     QString text(long from, long to) const;
 
     void setActive(bool active);
+    // Whether an assistive client listens.
+    bool active() const { return active_; }
 
     // Where the panes' notices go: to the assistive client, or to a test.
     using Notice = std::function<void(QAccessibleEvent* event)>;
