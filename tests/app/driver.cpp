@@ -5,7 +5,7 @@
 //   open PATH        presses "Открыть" and confirms PATH in the open dialog
 //   addtag N|S|D[|K] fills the add-tag window's three inputs, presses "Добавить" and prints
 //                    "added" and how many microseconds the press took; with K, the process
-//                    is killed (SIGKILL) K microseconds after the press began
+//                    is killed (SIGKILL) K microseconds after the press began, and waits for it
 //   answer BUTTON    the next message box is answered with BUTTON (else its first button)
 //   close            closes the editor window
 //   wait             prints "waiting" and does nothing more
@@ -129,6 +129,13 @@ private:
             const auto took = std::chrono::steady_clock::now() - began;
             say(QStringLiteral("added %1").arg(
                 std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
+            // An add that ends before its kill waits for it, so that every such run ends
+            // killed, whether the kill came during the add or after it.
+            if (parts.size() > 3) {
+                std::fflush(stdout);
+                for (;;)
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
         } else if (word == QLatin1String("answer")) {
             boxAnswer_ = rest;
         } else if (word == QLatin1String("close")) {
