@@ -123,6 +123,7 @@ public:
     WrapMode wrapModeOnScreen() const { return wraps_ ? WrapWord : WrapNone; }
 
 protected:
+    bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
