@@ -16,13 +16,17 @@ namespace {
 // The copy lives as long as the editor window, whose child this is.
 class CopyHolder : public vcl::TObject {
 public:
-    explicit CopyHolder(vcl::TObject* owner) : vcl::TObject(owner) {}
+    explicit CopyHolder(vcl::TObject* owner) : vcl::TObject(owner) {
+        setObjectName(QStringLiteral("PreviewCopy"));
+    }
     core::preview::TemporaryCopy copy;
 };
 
 CopyHolder* holderOf(TForm1* form) {
-    if (auto* holder = form->findChild<CopyHolder*>(QString(), Qt::FindDirectChildrenOnly))
-        return holder;
+    // Found by its name: without a meta-object of its own, a search by type would take any child.
+    if (auto* holder = form->findChild<vcl::TObject*>(QStringLiteral("PreviewCopy"),
+                                                     Qt::FindDirectChildrenOnly))
+        return static_cast<CopyHolder*>(holder);
     return new CopyHolder(form);
 }
 
