@@ -56,12 +56,34 @@ void eachWord(std::string_view folded, F f) {
     }
 }
 
-std::string_view firstLine(std::string_view text) {
-    std::size_t end = text.find_first_of("\r\n");
-    std::string_view line = text.substr(0, end);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
-        line.remove_suffix(1);
-    return line;
+// The title of a description: its first line, with the further lines it was wrapped onto to
+// fit the pane (indented ones) joined to it again.
+std::string summaryOf(std::string_view text) {
+    std::string out;
+    for (bool first = true; !text.empty(); first = false) {
+        const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end);
+        if (text.starts_with("\r\n"))
+            text.remove_prefix(2);
+        else if (!text.empty())
+            text.remove_prefix(1);
+        const bool indented = !line.empty() && (line.front() == ' ' || line.front() == '\t');
+        if (!first && !indented)
+            break;
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        if (line.empty())
+            break;
+        if (!out.empty())
+            out += ' ';
+        out += line;
+        if (out.size() >= LibraryIndex::kSummaryBytes)
+            break;
+    }
+    return out;
 }
 
 // The query as a name: a tag may be typed with its brackets.
@@ -153,8 +175,8 @@ void LibraryIndex::add(std::string_view name, int list, std::string_view descrip
     Indexed e;
     e.entry.name = std::string(name);
     e.entry.list = list;
-    const std::string_view summary = firstLine(description);
-    e.entry.summary = std::string(summary.substr(0, kSummaryBytes));
+    const std::string summary = summaryOf(description);
+    e.entry.summary = summary.substr(0, kSummaryBytes);
     e.folded = fold(name);
     e.nameWords = Words::of(name);
     e.summaryWords = Words::of(summary);

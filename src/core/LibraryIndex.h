@@ -23,7 +23,7 @@ enum class Match {
     Name,      // the name is the query
     NameStart, // the name starts with it
     NamePart,  // the name holds it, or a word of the name starts with each word of it
-    Summary,   // a word of the description's first line starts with each word of the query
+    Summary,   // a word of the description's title starts with each word of the query
     Word,      // each word of the query is a word of the description
     WordStart, // a word of the description starts with each word of the query
 };
@@ -37,7 +37,9 @@ struct Hit {
 struct Entry {
     std::string name;    // Windows-1251, as listed
     int list = 0;        // which list of its part it comes from, in the order they were read
-    std::string summary; // the description's first line, Windows-1251, cut to kSummaryBytes
+    // The description's title: its first paragraph as one line, Windows-1251, cut to
+    // kSummaryBytes.
+    std::string summary;
 };
 
 class LibraryIndex {

@@ -40,6 +40,7 @@ protected:
             {"tbody", "tbody — тело таблицы\r\nГруппа строк, ёлочкой не рисуется."},
             {"Ёлка", "Ёлка — проба буквы ё в имени\r\nПустышка."},
             {"caption", "caption — подпись\r\nСтоит сразу после <table> и называет её."},
+            {"th", "th — ячейка\r\n    заголовка  \r\nСтоит в строке."},
         };
         for (const auto& [name, description] : entries)
             index.add(cp(name), 0, cp(description));
@@ -47,7 +48,7 @@ protected:
     core::search::LibraryIndex index;
 };
 
-TEST_F(Ranking, NamesComeFirstThenTheFirstLineThenWholeWordsThenTheirStarts) {
+TEST_F(Ranking, NamesComeFirstThenTheTitleThenWholeWordsThenTheirStarts) {
     struct Row {
         const char* query;
         std::vector<std::string> expected;
@@ -61,11 +62,14 @@ TEST_F(Ranking, NamesComeFirstThenTheFirstLineThenWholeWordsThenTheirStarts) {
         {"color", {"color:name", "background-color:part"}},
         // Each word of the query in a word of the name.
         {"Back col", {"background-color:part"}},
-        // Russian words: the first line before the rest, a whole word before a word's start.
+        // Russian words: the title before the rest, a whole word before a word's start.
         {"таблиц", {"td:summary", "table:summary", "tbody:summary"}},
         {"цвет", {"background-color:summary", "color:summary"}},
         {"ЦВЕТА", {"color:word"}},
-        {"ячейк", {"td:summary", "table:summary"}},
+        {"ячейк", {"td:summary", "table:summary", "th:summary"}},
+        // A title wrapped onto an indented line is one.
+        {"ячейка заголовка", {"th:summary"}},
+        {"стоит", {"caption:word", "th:word"}},
         {"картин", {"td:prefix"}},
         // Every word must be found, in the name or in the description.
         {"цвет фона", {"background-color:summary"}},
@@ -92,13 +96,14 @@ TEST_F(Ranking, NamesComeFirstThenTheFirstLineThenWholeWordsThenTheirStarts) {
     }
 }
 
-TEST_F(Ranking, KeepsTheFirstLineAndEachEntryOfAListOnce) {
+TEST_F(Ranking, KeepsTheTitleAndEachEntryOfAListOnce) {
     index.add(cp("td"), 0, cp("again"));
     index.add(cp("td"), 1, "");
     index.add("", 0, cp("нет имени"));
-    ASSERT_EQ(index.size(), 8u);
+    ASSERT_EQ(index.size(), 9u);
     EXPECT_EQ(index.entry(0).summary, cp("td — ячейка таблицы"));
-    EXPECT_EQ(index.entry(7).list, 1);
+    EXPECT_EQ(index.entry(7).summary, cp("th — ячейка заголовка"));
+    EXPECT_EQ(index.entry(8).list, 1);
     EXPECT_THAT(found(index, "td"), ElementsAre("td:name", "td:name"));
     EXPECT_THAT(found(index, "имени"), ElementsAre("Ёлка:summary"));
     // A NUL ends the text, as the panes show it.
