@@ -54,10 +54,11 @@ const std::string kHint = "Введите имя или слова из опис
 
 TLibrarySearch::TLibrarySearch(const char* name, Part part) : vcl::TForm(name), part_(part) {
     Caption = captionOf(part);
-    Left = 700;
-    Top = 100;
+    // Over the right of the editor pane, clear of the toolbar and of the tag pane below.
+    Left = 600;
+    Top = 160;
     ClientWidth = 420;
-    ClientHeight = 380;
+    ClientHeight = 340;
 
     Label1 = new vcl::TLabel(this, "Label1");
     Label1->Caption = "&Искать имя или слова:";
