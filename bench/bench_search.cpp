@@ -1,57 +1,27 @@
 // The search of the library over the library the build writes (build/library, 937 files):
 // reading it into the three indexes, and one keystroke of a query being typed, against a
 // floor that only reads every file of the library, raw, by its exact path.
+#include "Library.h"
 #include "Ratio.h"
 
 #include "core/Cp1251.h"
 #include "core/LibraryIndex.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fsys = std::filesystem;
 using core::search::Part;
-
-const std::string kLibrary = TEGOPLET_BINARY_DIR "/library";
-
-const std::vector<std::string>& libraryFiles() {
-    static const std::vector<std::string> files = [] {
-        std::vector<std::string> out;
-        for (const auto& e : fsys::recursive_directory_iterator(kLibrary))
-            if (e.is_regular_file())
-                out.push_back(e.path().string());
-        return out;
-    }();
-    return files;
-}
-
-std::size_t readRaw(const std::string& path, std::vector<char>& buffer) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    std::size_t total = 0;
-    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
-        total += static_cast<std::size_t>(n);
-    ::close(fd);
-    return total;
-}
+using bench::kBuiltLibrary;
 
 void Floor_ReadEveryFileRaw(benchmark::State& state) {
-    std::vector<char> buffer(1 << 20);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        bytes = 0;
-        for (const std::string& f : libraryFiles())
-            bytes += readRaw(f, buffer);
+        bytes = bench::readEveryFileRaw();
         benchmark::DoNotOptimize(bytes);
     }
-    state.counters["files"] = static_cast<double>(libraryFiles().size());
+    state.counters["files"] = static_cast<double>(bench::libraryFiles().size());
     state.SetBytesProcessed(static_cast<long long>(state.iterations() * bytes));
 }
 
@@ -59,7 +29,7 @@ const std::vector<core::search::LibraryIndex>& indexes() {
     static const std::vector<core::search::LibraryIndex> all = [] {
         std::vector<core::search::LibraryIndex> out;
         for (Part p : {Part::Tags, Part::Css, Part::Dhtml})
-            out.push_back(core::search::readPart(kLibrary, p));
+            out.push_back(core::search::readPart(kBuiltLibrary, p));
         return out;
     }();
     return all;
@@ -70,7 +40,7 @@ void Search_ReadWholeLibrary(benchmark::State& state) {
     for (auto _ : state) {
         entries = 0;
         for (Part p : {Part::Tags, Part::Css, Part::Dhtml})
-            entries += core::search::readPart(kLibrary, p).size();
+            entries += core::search::readPart(kBuiltLibrary, p).size();
         benchmark::DoNotOptimize(entries);
     }
     state.counters["entries"] = static_cast<double>(entries);
