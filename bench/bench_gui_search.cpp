@@ -72,14 +72,6 @@ BENCHMARK(Floor_ReadEveryFileRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Search_KeystrokeCss)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Search_OpenTheCssSearch)->Unit(benchmark::kMicrosecond);
 
-void printAbsolute(const bench::RatioReporter& reporter, const char* name, const char* what,
-                   double targetMs) {
-    const double ms = reporter.seconds(name) * 1e3;
-    if (ms > 0)
-        std::printf("%s: %.3f ms (target under %.0f ms)%s\n", what, ms, targetMs,
-                    ms < targetMs ? "" : "  MISSED");
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -105,7 +97,7 @@ int main(int argc, char** argv) {
     // reads a third of it and folds every word.
     reporter.printRatio("Search_KeystrokeCss", "Floor_ReadEveryFileRaw", 1);
     reporter.printRatio("Search_OpenTheCssSearch", "Floor_ReadEveryFileRaw", 10);
-    printAbsolute(reporter, "Search_KeystrokeCss", "a keystroke in the CSS search", 50);
-    printAbsolute(reporter, "Search_OpenTheCssSearch", "the CSS search coming up", 300);
+    reporter.printTime("Search_KeystrokeCss", "a keystroke in the CSS search", 50);
+    reporter.printTime("Search_OpenTheCssSearch", "the CSS search coming up", 300);
     return rc;
 }

@@ -85,15 +85,6 @@ BENCHMARK(Search_ReadWholeLibrary)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Search_KeystrokeCss)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Search_KeystrokeWholeLibrary)->Unit(benchmark::kMicrosecond);
 
-void printAbsolute(const bench::RatioReporter& reporter, const char* name, const char* what,
-                   double targetMs) {
-    const double ms = reporter.seconds(name) * 1e3;
-    if (ms <= 0)
-        return;
-    std::printf("%s: %.3f ms (target under %.0f ms)%s\n", what, ms, targetMs,
-                ms < targetMs ? "" : "  MISSED");
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -103,8 +94,8 @@ int main(int argc, char** argv) {
     // and so costs a small part of reading the library once.
     reporter.printRatio("Search_ReadWholeLibrary", "Floor_ReadEveryFileRaw", 20);
     reporter.printRatio("Search_KeystrokeWholeLibrary", "Floor_ReadEveryFileRaw", 0.25);
-    printAbsolute(reporter, "Search_ReadWholeLibrary", "the three indexes read", 300);
-    printAbsolute(reporter, "Search_KeystrokeCss", "a keystroke, CSS", 50);
-    printAbsolute(reporter, "Search_KeystrokeWholeLibrary", "a keystroke, whole library", 50);
+    reporter.printTime("Search_ReadWholeLibrary", "the three indexes read", 300);
+    reporter.printTime("Search_KeystrokeCss", "a keystroke, CSS", 50);
+    reporter.printTime("Search_KeystrokeWholeLibrary", "a keystroke, whole library", 50);
     return rc;
 }

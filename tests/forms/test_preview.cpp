@@ -5,10 +5,8 @@
 
 #include <QDirIterator>
 #include <QImage>
-#include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QUrl>
 
 #include <gmock/gmock.h>
@@ -68,25 +66,14 @@ protected:
         return f.readAll().toStdString();
     }
 
-    // The context menu's item of that caption, the menu opened from the keyboard and closed.
+    // The context menu's item of that caption.
     static QAction* contextItem(const QString& caption) {
         QAction* found = nullptr;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
+        testing_support::withContextMenu(Form1->Memo2, [&](QMenu* menu) {
             for (QAction* a : menu->actions())
                 if (a->text() == caption)
                     found = a;
-            menu->close();
         });
-        poll.start();
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                                Form1->Memo2->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(Form1->Memo2, &event);
         return found;
     }
 
