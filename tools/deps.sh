@@ -6,6 +6,7 @@ tegoplet_packages=(
     qt6-base-dev libqscintilla2-qt6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core fonts-liberation2 qt6-translations-l10n dpkg-dev
+    bindfs # a FUSE file system without room reservation, for the fault tests run as root
 )
 # The cross compiler that .ci/run builds the Windows registry backend with (tools/windows).
 tegoplet_windows_packages=(g++-mingw-w64-x86-64-posix)

@@ -158,9 +158,14 @@ void TForm1::FormShow(TObject*) {
     std::string kept = core::fs::keptTextPath();
     if (kept.empty())
         return;
-    if (Application->MessageBox("Вернуть текст, который не был сохранён при прошлом завершении "
-                                "работы?",
-                                Application->Title, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    const int answer = Application->MessageBox("Вернуть текст, который не был сохранён при "
+                                               "прошлом завершении работы?",
+                                               Application->Title, MB_YESNO | MB_ICONQUESTION);
+    // A session that ended while the question was up has not answered it: the text stays
+    // for the next start.
+    if (Application->Terminated)
+        return;
+    if (answer == IDYES) {
         Memo2->Lines->LoadFromFileUndoably(kept);
         Memo2->Modified = true;
     }

@@ -139,11 +139,18 @@ bool TApplication::QueryEndSession(bool mayAsk) {
 }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
-    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption),
-                    QString::fromStdString(text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    const bool notice = (flags & 0xF) == MB_OK;
+    QMessageBox box(notice ? QMessageBox::Warning : QMessageBox::Question,
+                    QString::fromStdString(caption),
+                    notice ? breakable(QString::fromStdString(text)) : QString::fromStdString(text),
+                    QMessageBox::NoButton, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    if (notice) {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+        return IDOK;
+    }
     QAbstractButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
     QAbstractButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
     QAbstractButton* cancel = nullptr;
@@ -173,7 +180,10 @@ TApplication::~TApplication() {
     }
 }
 
-void TApplication::Initialize() { core::fs::restoreInterruptedSaves(); }
+void TApplication::Initialize() {
+    for (const std::string& notice : core::fs::restoreInterruptedSaves())
+        MessageBox(notice, Title, MB_OK | MB_ICONWARNING);
+}
 
 void TApplication::adopt(TForm* form, std::function<void()> resetReference) {
     forms_.push_back({form, std::move(resetReference)});

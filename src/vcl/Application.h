@@ -59,8 +59,9 @@ bool raiseEvent(const Handler& handler, Args&&... args) noexcept {
 }
 
 // The buttons and answers of TApplication::MessageBox, as Windows numbers them.
-enum : int { MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4, MB_ICONQUESTION = 0x20 };
-enum : int { IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+enum : int { MB_OK = 0x0, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4, MB_ICONQUESTION = 0x20,
+              MB_ICONWARNING = 0x30 };
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // The title taken from the real file name of the running executable.
 std::string processTitle();
@@ -75,7 +76,8 @@ public:
     ReadOnlyProperty<TApplication, std::string> Title{this, &TApplication::readTitle};
     ReadOnlyProperty<TApplication, bool> Terminated{this, &TApplication::readTerminated};
 
-    // Puts back what saves killed in an earlier run were overwriting, before anything else.
+    // Settles what saves and appends killed in an earlier run left, before anything else,
+    // and tells the user of a file kept beside one that was changed since.
     void Initialize();
 
     // Sets reference before the form is built, so that its own code already reaches it there;
@@ -99,7 +101,8 @@ public:
     // Shows the main form, then runs the event loop until Terminate.
     void Run();
     // A question, modal for the whole program: "Да", "Нет" and, for MB_YESNOCANCEL,
-    // "Отмена" (also Esc). Returns IDYES, IDNO or IDCANCEL.
+    // "Отмена" (also Esc). Returns IDYES, IDNO or IDCANCEL. MB_OK with MB_ICONWARNING is a
+    // notice instead, with one "OK" button; it returns IDOK.
     int MessageBox(const std::string& text, const std::string& caption, int flags);
     // The session ends. Where the user may be asked, the main form is asked as at a close
     // and false keeps the session from ending; else it keeps what it must and the program

@@ -3,7 +3,9 @@
 //   type TEXT        types TEXT into the editor pane
 //   save PATH        presses "Сохранить" and confirms PATH in the save dialog
 //   open PATH        presses "Открыть" and confirms PATH in the open dialog
-//   addtag N|S|D     fills the add-tag window's three inputs and presses "Добавить"
+//   addtag N|S|D[|K] fills the add-tag window's three inputs, presses "Добавить" and prints
+//                    "added" and how many microseconds the press took; with K, the process
+//                    is killed (SIGKILL) K microseconds after the press began
 //   answer BUTTON    the next message box is answered with BUTTON (else its first button)
 //   close            closes the editor window
 //   wait             prints "waiting" and does nothing more
@@ -20,7 +22,11 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -111,7 +117,18 @@ private:
             control<QLineEdit>("Form6", "Edit1")->setText(parts.value(0));
             control<QLineEdit>("Form6", "Edit2")->setText(parts.value(1));
             control<QsciScintilla>("Form6", "Memo1")->setText(parts.value(2));
+            if (parts.size() > 3) {
+                const auto after = std::chrono::microseconds(parts[3].toLongLong());
+                std::thread([after] {
+                    std::this_thread::sleep_for(after);
+                    ::kill(::getpid(), SIGKILL);
+                }).detach();
+            }
+            const auto began = std::chrono::steady_clock::now();
             control<QAbstractButton>("Form6", "Button1")->click();
+            const auto took = std::chrono::steady_clock::now() - began;
+            say(QStringLiteral("added %1").arg(
+                std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
         } else if (word == QLatin1String("answer")) {
             boxAnswer_ = rest;
         } else if (word == QLatin1String("close")) {

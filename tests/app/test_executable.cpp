@@ -2,6 +2,8 @@
 // whole process can show, such as a file-size limit, which ends a process that does not
 // ignore SIGXFSZ.
 #include "core/Cp1251.h"
+#include "core/FileOps.h"
+#include "core/FileOpsTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +15,10 @@
 #include <functional>
 #include <fstream>
 #include <poll.h>
+#include <random>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -164,6 +168,120 @@ TEST_F(Executable, TextUnsavedAtASessionEndComesBackAtTheNextStart) {
         EXPECT_EQ(bytesOf("back.htm"), core::cp1251::encodeFromUtf8("Несохранённый <b>текст</b>"));
         EXPECT_TRUE(fs::is_empty(base + "/state/tegoplet"));
     }
+}
+
+// "Добавить" killed at random moments while a long syntax line goes out 128 bytes at a time:
+// after the next start each list holds its old bytes or the old bytes and the whole entry,
+// and the syntax line is never there without the tag.
+TEST_F(Executable, AnAddKilledHalfwayIsWholeOrGoneAfterTheNextStart) {
+    std::string syntax;
+    for (int i = 0; syntax.size() < 30000; ++i)
+        syntax += "<t a" + std::to_string(i) + ">";
+    const std::string tagsBefore = "a\r\n", syntaxBefore = "<a>\r\n";
+    const std::string tagsAfter = tagsBefore + "\r\nt\r\n";
+    const std::string syntaxAfter = syntaxBefore + "\r\n" + syntax + "\r\n";
+    const std::string script = "addtag t|" + syntax + "|d";
+    auto reset = [&] {
+        put("library/Теги.txt", "a\r\n");
+        put("library/Тег.txt", "<a>\r\n");
+    };
+    // How long an add takes, to spread the kills over it.
+    reset();
+    long took = 0;
+    run(script + "\nclose", RLIM_INFINITY, [&](const std::string& line, pid_t) {
+        if (line.rfind("added ", 0) == 0)
+            took = std::stol(line.substr(6));
+    });
+    ASSERT_EQ(bytesOf("library/Тег.txt"), syntaxAfter);
+    std::mt19937 random(5);
+    int partial = 0;
+    for (int kill = 0; kill < 16; ++kill) {
+        reset();
+        const long after = std::uniform_int_distribution<long>(0, took * 6 / 5)(random);
+        Ran killed = run(script + "|" + std::to_string(after) + "\nclose");
+        EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.out;
+        const std::string tags = bytesOf("library/Теги.txt"), lines = bytesOf("library/Тег.txt");
+        partial += (tags != tagsBefore && tags != tagsAfter) ||
+                   (lines != syntaxBefore && lines != syntaxAfter);
+        Ran next = run("close");
+        EXPECT_EQ(next.status, 0) << next.out;
+        const std::string tagsNow = bytesOf("library/Теги.txt"), linesNow = bytesOf("library/Тег.txt");
+        ASSERT_TRUE(tagsNow == tagsBefore || tagsNow == tagsAfter) << "kill " << kill;
+        ASSERT_TRUE(linesNow == syntaxBefore || (linesNow == syntaxAfter && tagsNow == tagsAfter))
+            << "kill " << kill << ": " << linesNow.size() << " bytes";
+        ASSERT_TRUE(fs::is_empty(base + "/state/tegoplet")) << "kill " << kill;
+    }
+    std::cout << partial << " of 16 kills within an add of " << took
+              << " µs left part of an entry, which the start cut back\n";
+}
+
+// A save in place killed once its backup and record are made, then the file is written by
+// another program: the next start keeps what that program wrote, puts the old bytes beside
+// it and says so in a box that names both.
+TEST_F(Executable, AFileChangedAfterAKilledSaveIsKeptAndTheStartSaysWhereTheOldTextWent) {
+    const std::string file = base + "/page.htm", kept = base + "/page (прежний).htm";
+    put("page.htm", "old text");
+    ASSERT_EQ(::link(file.c_str(), (base + "/link.htm").c_str()), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("XDG_STATE_HOME", (base + "/state").c_str(), 1);
+        // Killed at the last step before the new bytes go out.
+        auto dies = core::fs::testing::fallocateHook.replace(
+            [](int, int, off_t, off_t) { return ::raise(SIGKILL); });
+        core::fs::saveFile(file, "new text");
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    put("page.htm", "43 bytes that another program wrote there.\n");
+
+    Ran started = run("close");
+    EXPECT_EQ(started.status, 0) << started.out;
+    EXPECT_NE(started.out.find("box: Сохранение в файл " + file +
+                               " было прервано, а потом файл изменила другая программа. Файл "
+                               "оставлен как есть; текст, который был в нём до прерванного "
+                               "сохранения, записан в " + kept + "\n"),
+              std::string::npos)
+        << started.out;
+    EXPECT_EQ(bytesOf("page.htm"), "43 bytes that another program wrote there.\n");
+    EXPECT_EQ(bytesOf("page (прежний).htm"), "old text");
+    EXPECT_TRUE(fs::is_empty(base + "/state/tegoplet"));
+    // Told once: the next start has nothing to say.
+    EXPECT_EQ(run("close").out.find("box:"), std::string::npos);
+}
+
+// Another user (65534) plants in a sticky folder open to all, as /tmp is, a backup whose
+// header names the saver's file and a link to that file. The program saves beside them and
+// through its own link, refuses the planted link, and writes nowhere else.
+TEST_F(Executable, WhatAnotherUserPlantsInASharedFolderMakesNoSaveWriteElsewhere) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to plant files as another user";
+    const std::string shared = base + "/shared", victim = base + "/victim.txt";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    put("victim.txt", "mine");
+    struct stat v {};
+    ::stat(victim.c_str(), &v);
+    const std::string planted = "Tegoplet backup\n" + std::to_string(v.st_dev) + " " +
+                                std::to_string(v.st_ino) + " 5\n" + victim +
+                                std::string(1, '\0') + "EVIL!";
+    for (const char* name : {".tegoplet-0123456789ab.backup", ".tegoplet-0123456789abcdef.backup"}) {
+        std::ofstream(shared + "/" + name, std::ios::binary) << planted;
+        ASSERT_EQ(::chown((shared + "/" + name).c_str(), 65534, 65534), 0);
+    }
+    fs::create_symlink(victim, shared + "/link.htm");
+    ASSERT_EQ(::lchown((shared + "/link.htm").c_str(), 65534, 65534), 0);
+
+    Ran r = run("type <p>Текст</p>\nsave " + shared + "/page.htm\nsave " + shared +
+                "/page.htm\nsave " + shared + "/link.htm\nanswer Нет\nclose");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(bytesOf("shared/page.htm"), core::cp1251::encodeFromUtf8("<p>Текст</p>"));
+    EXPECT_NE(r.out.find("box: Cannot create file " + shared + "/link.htm."), std::string::npos)
+        << r.out;
+    EXPECT_EQ(bytesOf("victim.txt"), "mine");
+    EXPECT_EQ(bytesOf("shared/.tegoplet-0123456789ab.backup"), planted);
+    EXPECT_EQ(bytesOf("shared/.tegoplet-0123456789abcdef.backup"), planted);
 }
 
 } // namespace

@@ -2,181 +2,21 @@
 // under a size limit, on a full file system, as another user in shared folders. Whatever
 // happens, a file holds all its old bytes or all its new ones, keeps its owner and links,
 // and nothing of the save stays behind once the next save or start has run.
+#include "FaultTool.h"
+
 #include "core/Exceptions.h"
 #include "core/FileOps.h"
 #include "core/FileOpsTesting.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <grp.h>
-#include <optional>
 #include <random>
-#include <signal.h>
-#include <sstream>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
 
-namespace fs = std::filesystem;
+using namespace faults;
 
 namespace {
-
-constexpr uid_t kNobody = 65534;
-constexpr uid_t kOther = 65533; // owns the files that kNobody saves
-
-struct Options {
-    std::string input;         // the file that becomes standard input
-    std::string state;         // XDG_STATE_HOME
-    std::optional<uid_t> user; // run as this user (and group), without supplementary groups
-    rlim_t sizeLimit = RLIM_INFINITY;
-    std::optional<std::chrono::microseconds> killAfter;
-};
-
-struct Outcome {
-    bool killed = false;
-    int status = -1; // exit status when not killed
-    std::string out;
-};
-
-Outcome runTool(const std::vector<std::string>& args, const Options& o) {
-    int pipeFds[2];
-    EXPECT_EQ(::pipe(pipeFds), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
-        int in = ::open(o.input.empty() ? "/dev/null" : o.input.c_str(), O_RDONLY);
-        ::dup2(in, 0);
-        ::dup2(pipeFds[1], 1);
-        ::close(pipeFds[0]);
-        ::setenv("XDG_STATE_HOME", o.state.c_str(), 1);
-        if (o.sizeLimit != RLIM_INFINITY) {
-            rlimit limit{o.sizeLimit, o.sizeLimit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        if (o.user && (::setgroups(0, nullptr) != 0 || ::setgid(*o.user) != 0 ||
-                       ::setuid(*o.user) != 0))
-            ::_exit(97);
-        std::vector<char*> argv{const_cast<char*>(TEGOPLET_SAVE_TOOL)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(98);
-    }
-    ::close(pipeFds[1]);
-    if (o.killAfter) {
-        std::this_thread::sleep_for(*o.killAfter);
-        ::kill(child, SIGKILL);
-    }
-    Outcome r;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        r.out.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    r.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
-}
-
-std::string bytesOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Writes into the file that is there (its inode, links and owner stay), or makes it.
-void overwrite(const std::string& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-struct stat statOf(const std::string& path) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return st;
-}
-
-class SaveFaults : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tegoplet-faults-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base = pattern;
-        // Reachable by the other users the tests run as.
-        ::chmod(base.c_str(), 0755);
-        state = base + "/state";
-        fs::create_directory(state);
-        ::chmod(state.c_str(), 0777);
-        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
-    }
-    void TearDown() override {
-        if (!mounted.empty())
-            ::umount2(mounted.c_str(), MNT_DETACH);
-        ::unsetenv("XDG_STATE_HOME");
-        std::error_code ignored;
-        fs::remove_all(base, ignored);
-    }
-
-    std::string at(const std::string& rel) const { return base + "/" + rel; }
-    std::string input(std::string_view bytes) {
-        std::string path = at("input-" + std::to_string(inputs++));
-        overwrite(path, bytes);
-        return path;
-    }
-    Outcome save(const std::string& target, std::string_view bytes, Options o = {},
-                 bool namedTemp = false, int dieAtSync = 0) {
-        o.input = input(bytes);
-        if (o.state.empty())
-            o.state = state;
-        std::vector<std::string> args{"save", target};
-        if (namedTemp)
-            args.push_back("named");
-        if (dieAtSync) {
-            args.push_back("die-at-sync");
-            args.push_back(std::to_string(dieAtSync));
-        }
-        return runTool(args, o);
-    }
-    // Names that a save leaves while it runs, in a folder and in the state folder.
-    std::vector<std::string> leftovers(const std::string& folder) const {
-        std::vector<std::string> names;
-        for (const std::string& dir : {folder, state + "/tegoplet"}) {
-            std::error_code ec;
-            for (const auto& e : fs::directory_iterator(dir, ec)) {
-                std::string name = e.path().filename().string();
-                if (name.rfind(".tegoplet-", 0) == 0 || dir != folder)
-                    names.push_back(name);
-            }
-        }
-        return names;
-    }
-    // A small file system of its own, so that it can be filled; root only.
-    bool mountFull(const std::string& folder, const char* size) {
-        fs::create_directories(folder);
-        std::string options = std::string("size=") + size;
-        if (::mount("tegoplet-test", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
-            return false;
-        mounted = folder;
-        return true;
-    }
-
-    std::string base, state, mounted;
-    int inputs = 0;
-};
 
 TEST_F(SaveFaults, AnotherUsersWritableFileInASharedFolderKeepsItsOwner) {
     if (::geteuid() != 0)
@@ -230,10 +70,11 @@ TEST_F(SaveFaults, AFolderThatTakesNoFileHasTheBackupInTheStateFolder) {
     EXPECT_EQ(statOf(file).st_uid, 0u);
     EXPECT_TRUE(fs::is_directory(asNobody.state + "/tegoplet"));
     EXPECT_TRUE(fs::is_empty(asNobody.state + "/tegoplet"));
-    // Without a state folder the old bytes cannot be made safe, so the file is not touched.
+    // Without a state folder nothing can be written down or made safe, so the file is not
+    // touched, and the message names the folder.
     asNobody.state = at("nowhere/no");
     r = save(file, "newer", asNobody);
-    EXPECT_EQ(r.out, "Stream write error");
+    EXPECT_EQ(r.out, "Cannot create file " + at("nowhere/no/tegoplet"));
     EXPECT_EQ(bytesOf(file), "new");
 }
 
@@ -300,25 +141,26 @@ TEST_F(SaveFaults, LinksAttributesAndAclsStay) {
 // Saves that cannot be had leave the old bytes whole and nothing behind, on both paths: the
 // rename of a new file, and the write in place (here for a file with a second link).
 TEST_F(SaveFaults, NoRoomLeavesTheOldFileWhole) {
-    enum Fault { SizeLimit, FullFileSystem, NoRoomReservation };
     struct Row {
         const char* what;
-        Fault fault;
+        bool fullFileSystem; // else a size limit
         bool inPlace;
+        bool roomReservation;
     };
     const Row rows[] = {
-        {"size limit, rename", SizeLimit, false},
-        {"size limit, in place", SizeLimit, true},
-        {"full file system, rename", FullFileSystem, false},
-        {"full file system, in place", FullFileSystem, true},
-        {"no room reservation, in place", NoRoomReservation, true},
+        {"size limit, rename", false, false, true},
+        {"size limit, in place", false, true, true},
+        {"full file system, rename", true, false, true},
+        {"full file system, in place", true, true, true},
+        // Where room cannot be claimed first, the write itself fails, and the old bytes go back.
+        {"full file system without room reservation, in place", true, true, false},
     };
     const std::string old(10000, 'o'), fresh(300 * 1024, 'n');
+    int n = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        std::string folder = at(std::string("case-") + std::to_string(row.fault) +
-                                (row.inPlace ? "-in-place" : "-rename"));
-        if (row.fault == FullFileSystem) {
+        std::string folder = at("case-" + std::to_string(n++));
+        if (row.fullFileSystem) {
             if (::geteuid() != 0 || !mountFull(folder, "256k")) {
                 std::cout << "[  SKIPPED ] " << row.what << ": needs root to mount a small file system\n";
                 continue;
@@ -332,27 +174,14 @@ TEST_F(SaveFaults, NoRoomLeavesTheOldFileWhole) {
             ASSERT_EQ(::link(file.c_str(), (folder + "/link.htm").c_str()), 0);
         }
 
-        std::string message;
-        if (row.fault == NoRoomReservation) {
-            // FUSE and NFS answer so; the seam stands for them here.
-            auto noRoom = core::fs::testing::fallocateHook.replace([](int, int, off_t, off_t) {
-                errno = EOPNOTSUPP;
-                return -1;
-            });
-            try {
-                core::fs::saveFile(file, fresh);
-            } catch (const core::Exception& e) {
-                message = e.message();
-            }
-        } else {
-            Options o;
-            if (row.fault == SizeLimit)
-                o.sizeLimit = 50 * 1024;
-            Outcome r = save(file, fresh, o);
-            EXPECT_FALSE(r.killed);
-            message = r.out;
-        }
-        EXPECT_EQ(message, "Stream write error");
+        Options o;
+        if (!row.fullFileSystem)
+            o.sizeLimit = 50 * 1024;
+        if (!row.roomReservation)
+            o.toolOptions = {"no-fallocate"};
+        Outcome r = save(file, fresh, o);
+        EXPECT_FALSE(r.killed);
+        EXPECT_EQ(r.out, "Stream write error");
         EXPECT_EQ(bytesOf(file), old);
         if (row.inPlace) {
             EXPECT_EQ(bytesOf(folder + "/link.htm"), old);
@@ -365,31 +194,42 @@ TEST_F(SaveFaults, NoRoomLeavesTheOldFileWhole) {
     }
 }
 
-// The next save into a folder takes out what killed saves left; what a live save holds
-// (locked), and names that only look alike, stay.
-TEST_F(SaveFaults, TheNextSaveTakesOnlyUnheldLeftovers) {
+// What lies beside a file is never taken for something a save of ours left, whoever made
+// it: names like ours, backups with a header that names another file, one held by a lock.
+TEST_F(SaveFaults, NamesBesideAFileThatNoRecordNamesAreLeftAlone) {
     const std::string folder = at("docs");
     fs::create_directory(folder);
-    for (const char* name : {".tegoplet-0123456789ab", ".tegoplet-0123456789ac",
-                             ".tegoplet-notmine", ".tegoplet-0123456789ad.backup"})
-        overwrite(folder + "/" + name, "left");
-    // A live save of another instance holds its file locked.
-    int held = ::open((folder + "/.tegoplet-0123456789ac").c_str(), O_RDWR);
+    const std::string victim = at("victim.txt");
+    overwrite(victim, "mine");
+    const struct stat v = statOf(victim);
+    // The header the backups of an earlier version had, naming the victim by its identity.
+    const std::string header = "Tegoplet backup\n" + std::to_string(v.st_dev) + " " +
+                               std::to_string(v.st_ino) + " 5\n" + victim + std::string(1, '\0');
+    const std::vector<std::pair<std::string, std::string>> planted = {
+        {".tegoplet-0123456789ab", "left"},
+        {".tegoplet-0123456789abcdef", "left"},
+        {".tegoplet-notmine", "left"},
+        {".tegoplet-0123456789ad.backup", header + "EVIL!"},
+        {".tegoplet-0123456789abcdef.backup", header + "EVIL!"},
+    };
+    for (const auto& [name, bytes] : planted)
+        overwrite(folder + "/" + name, bytes);
+    // One held as a live save of another instance would hold it.
+    int held = ::open((folder + "/.tegoplet-0123456789ab").c_str(), O_RDWR);
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
 
-    Outcome r = save(folder + "/page.htm", "new");
+    EXPECT_EQ(save(folder + "/page.htm", "new").status, 0);
+    ASSERT_EQ(::link((folder + "/page.htm").c_str(), (folder + "/link.htm").c_str()), 0);
+    EXPECT_EQ(save(folder + "/page.htm", "in place").status, 0);
+    EXPECT_EQ(start().out, "");
     ::close(held);
-    EXPECT_EQ(r.status, 0) << r.out;
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    // The backup was cut short (no header): its file was never touched, so it just goes.
-    EXPECT_EQ(names, (std::vector<std::string>{".tegoplet-0123456789ac", ".tegoplet-notmine",
-                                               "page.htm"}));
+    for (const auto& [name, bytes] : planted)
+        EXPECT_EQ(bytesOf(folder + "/" + name), bytes) << name;
+    EXPECT_EQ(bytesOf(victim), "mine");
+    EXPECT_EQ(bytesOf(folder + "/link.htm"), "in place");
 }
 
 TEST_F(SaveFaults, AppendUnderASizeLimitLeavesNoPartLine) {
@@ -416,8 +256,8 @@ TEST_F(SaveFaults, KilledSavesLeaveOldOrNewBytesAndNoDebris) {
     const Row rows[] = {
         {"rename of an unnamed new file", false, false, false},
         {"rename of a named new file", false, true, false},
-        {"in place, backup beside", true, false, false},
-        {"in place, backup in the state folder", true, false, true},
+        {"in place", true, false, false},
+        {"in place, as a user to whom the folder is closed", true, false, true},
     };
     const std::string old(3 << 20, 'o'), fresh(4 << 20, 'n');
     std::mt19937 random(11);
@@ -494,24 +334,40 @@ TEST_F(SaveFaults, KilledSavesLeaveOldOrNewBytesAndNoDebris) {
     }
 }
 
-// A write in place killed once its backup is synced, and once the new bytes are written:
-// the start-up restore brings the old bytes back both times.
-TEST_F(SaveFaults, TheStartUpRestorePutsBackAWriteInPlaceKilledMidway) {
+// A write in place killed at a known moment: once its backup is synced, halfway through the
+// new bytes, once they are all written. The start settles each to old or new bytes.
+TEST_F(SaveFaults, TheStartSettlesAWriteInPlaceKilledAtEachStep) {
     const std::string file = at("page.htm"), link = at("link.htm");
-    for (int sync : {1, 2}) {
-        SCOPED_TRACE(sync == 1 ? "killed after the backup" : "killed after the new bytes");
+    const std::string old(3 * 4096 + 100, 'o'), fresh(6 * 4096 + 7, 'n');
+    struct Row {
+        const char* what;
+        std::vector<std::string> toolOptions;
+        bool leftNew;     // what the kill left in the file
+        bool settledNew;  // what the start leaves
+    };
+    const Row rows[] = {
+        {"after the backup", {"die-at-sync", "1"}, false, false},
+        {"halfway through the new bytes", {"die-past", std::to_string(4 * 4096)}, false, false},
+        {"after the new bytes", {"die-at-sync", "2"}, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         fs::remove(link);
-        overwrite(file, "old bytes");
+        overwrite(file, old);
         ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
-        Outcome r = save(file, "new", {}, false, sync);
-        EXPECT_TRUE(r.killed);
-        EXPECT_EQ(bytesOf(file), sync == 1 ? "old bytes" : "new");
-        EXPECT_EQ(leftovers(base).size(), 2u); // the backup, and its name in the state folder
-        Options restore;
-        restore.state = state;
-        runTool({"restore"}, restore);
-        EXPECT_EQ(bytesOf(file), "old bytes");
-        EXPECT_EQ(bytesOf(link), "old bytes");
+        Options o;
+        o.toolOptions = row.toolOptions;
+        Outcome r = save(file, fresh, o);
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        const std::vector<std::pair<const char*, std::string>> known = {
+            {"old", old}, {"new", fresh}, {"a mix", fresh.substr(0, 4 * 4096)}};
+        const char* left = row.leftNew ? "new" : row.toolOptions[0] == "die-past" ? "a mix" : "old";
+        EXPECT_EQ(which(bytesOf(file), known), left);
+        EXPECT_EQ(leftovers(base).size(), 2u); // the record and the backup, in the state folder
+        EXPECT_EQ(start().out, "");
+        EXPECT_EQ(which(bytesOf(file), known), row.settledNew ? "new" : "old");
+        EXPECT_EQ(which(bytesOf(link), known), row.settledNew ? "new" : "old");
         EXPECT_EQ(leftovers(base), std::vector<std::string>{});
     }
 }

@@ -6,11 +6,15 @@
 #include <core/FileOps.h>
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <gmock/gmock.h>
+
+#include <sys/stat.h>
 
 using testing::UnorderedElementsAre;
 
@@ -65,6 +69,23 @@ protected:
                     return;
                 }
             QTest::keyClick(box, Qt::Key_Escape);
+        });
+        timer->start();
+    }
+    // The session ends while the next question box is up, as a log-out without a session
+    // manager ends it.
+    void endSessionWhenAsked() {
+        auto* timer = new QTimer(&timers_);
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [this, timer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            seen.text = box->text().toStdString();
+            ++seen.count;
+            app_->QueryEndSession(false);
         });
         timer->start();
     }
@@ -250,6 +271,66 @@ TEST_F(KeepingText, ASessionEndAsksWhereItMayElseKeepsTheTextForTheNextStart) {
     restart();
     EXPECT_EQ(seen.count, 0);
     EXPECT_EQ(editor(), "");
+}
+
+// The kept text is readable by its owner alone, and stays until the question is answered:
+// a session that ends while it is up keeps it for the next start.
+TEST_F(KeepingText, TheKeptTextIsTheUsersAloneAndStaysUntilTheQuestionIsAnswered) {
+    typeIntoEditor("моё");
+    EXPECT_TRUE(app_->QueryEndSession(false));
+    const std::string kept = core::fs::keptTextPath();
+    ASSERT_FALSE(kept.empty());
+    struct stat st {};
+    ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    endSessionWhenAsked();
+    restart();
+    EXPECT_EQ(seen.text, "Вернуть текст, который не был сохранён при прошлом завершении работы?");
+    EXPECT_TRUE(app_->Terminated.get());
+    EXPECT_EQ(core::fs::keptTextPath(), kept);
+
+    answerNext("Да");
+    restart();
+    EXPECT_EQ(editor(), "моё");
+    EXPECT_EQ(core::fs::keptTextPath(), "");
+}
+
+// Where the text cannot be kept, the message names the file it would have gone to, and the
+// text stays on the screen.
+TEST_F(KeepingText, TextThatCannotBeKeptStaysAndTheMessageNamesWhereItWouldHaveGone) {
+    struct Row {
+        const char* what;
+        std::function<void(const std::string& folder)> spoil;
+    };
+    const Row rows[] = {
+        {"a file in the folder's place",
+         [](const std::string& folder) { QFile(QString::fromStdString(folder)).open(QIODevice::WriteOnly); }},
+        {"a folder open to others",
+         [](const std::string& folder) {
+             QDir().mkpath(QString::fromStdString(folder));
+             ::chmod(folder.c_str(), 0755);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        restart();
+        const std::string folder = core::fs::stateFolder();
+        QDir(QString::fromStdString(folder)).removeRecursively();
+        QFile::remove(QString::fromStdString(folder));
+        row.spoil(folder);
+        boxes.texts.clear();
+        typeIntoEditor("моё");
+        EXPECT_TRUE(app_->QueryEndSession(false));
+        EXPECT_FALSE(app_->Terminated.get());
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_THAT(boxes.texts[0], testing::StartsWith("Cannot create file " + folder + "/unsaved-"));
+        EXPECT_THAT(boxes.texts[0], testing::EndsWith(".htm."));
+        EXPECT_EQ(editor(), "моё");
+        EXPECT_TRUE(Form1->Memo2->Modified.get());
+        QDir(QString::fromStdString(folder)).removeRecursively();
+        QFile::remove(QString::fromStdString(folder));
+    }
 }
 
 TEST_F(KeepingText, UnchangedTextIsNotKeptAtASessionEnd) {

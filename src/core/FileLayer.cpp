@@ -1,0 +1,208 @@
+#include "FileLayer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <stdexcept>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+#include <vector>
+
+namespace core::fs::detail {
+
+LockResult lockDescription(int fd, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EACCES ? LockResult::HeldByAnother
+                                                  : LockResult::Unavailable;
+    }
+    return LockResult::Taken;
+}
+
+// Linux locks are advisory: the fcntl lock keeps instances of this program and programs that
+// lock by fcntl off each other's files, the flock one those that use flock(), which Linux
+// keeps apart. On NFS flock() is an fcntl lock already, and would collide with the one just
+// taken. A file system without locks (some network mounts) is used unlocked.
+LockResult lockWhole(int fd, short type) {
+    LockResult result = lockDescription(fd, type);
+    if (result == LockResult::HeldByAnother)
+        return result;
+    struct statfs fsInfo {};
+    if (::fstatfs(fd, &fsInfo) == 0 && fsInfo.f_type == NFS_SUPER_MAGIC)
+        return result;
+    while (::flock(fd, (type == F_RDLCK ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        return errno == EWOULDBLOCK ? LockResult::HeldByAnother : result;
+    }
+    return LockResult::Taken;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool pwriteAll(int fd, std::string_view bytes, off_t at) {
+    while (!bytes.empty()) {
+        ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        at += n;
+    }
+    return true;
+}
+
+bool preadAll(int fd, char* out, std::size_t length, off_t at) {
+    while (length > 0) {
+        ssize_t n = ::pread(fd, out, length, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        out += n;
+        length -= static_cast<std::size_t>(n);
+        at += n;
+    }
+    return true;
+}
+
+bool copyBytes(int from, off_t fromAt, int to, off_t toAt, off_t length) {
+    std::vector<char> chunk(static_cast<std::size_t>(std::min<off_t>(length, off_t{1} << 20)));
+    while (length > 0) {
+        ssize_t n = ::pread(from, chunk.data(), std::min<off_t>(length, chunk.size()), fromAt);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        if (!pwriteAll(to, std::string_view(chunk.data(), static_cast<std::size_t>(n)), toAt))
+            return false;
+        fromAt += n;
+        toAt += n;
+        length -= n;
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+std::string randomTag() {
+    unsigned char random[8];
+    std::size_t have = 0;
+    while (have < sizeof random) {
+        ssize_t n = ::getrandom(random + have, sizeof random - have, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw std::runtime_error("no random numbers");
+        have += static_cast<std::size_t>(n);
+    }
+    char tag[17];
+    for (std::size_t i = 0; i < sizeof random; ++i)
+        std::snprintf(tag + 2 * i, 3, "%02x", random[i]);
+    return std::string(tag, 16);
+}
+
+std::uint64_t pageHash(std::string_view bytes) {
+    // Eight bytes at a time, each word mixed in with a multiply and a rotation, then a final
+    // avalanche: fast over a large file, and every byte changes the whole result.
+    constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull, kPrime2 = 0xC2B2AE3D27D4EB4Full;
+    std::uint64_t h = 0x27D4EB2F165667C5ull ^ (bytes.size() * kPrime1);
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        h ^= ((word * kPrime2) << 31 | (word * kPrime2) >> 33) * kPrime1;
+        h = (h << 27 | h >> 37) * kPrime1 + 0x85EBCA77C2B2AE63ull;
+    }
+    for (; i < bytes.size(); ++i) {
+        h ^= static_cast<unsigned char>(bytes[i]) * 0x165667B19E3779F9ull;
+        h = (h << 11 | h >> 53) * kPrime1;
+    }
+    h ^= h >> 33;
+    h *= kPrime2;
+    h ^= h >> 29;
+    h *= 0x165667B19E3779F9ull;
+    h ^= h >> 32;
+    return h;
+}
+
+Identity identityOf(const struct stat& st) {
+    Identity id;
+    id.device = static_cast<unsigned long long>(st.st_dev);
+    id.inode = static_cast<unsigned long long>(st.st_ino);
+    id.size = static_cast<long long>(st.st_size);
+    id.mtimeSec = st.st_mtim.tv_sec;
+    id.mtimeNsec = st.st_mtim.tv_nsec;
+    id.ctimeSec = st.st_ctim.tv_sec;
+    id.ctimeNsec = st.st_ctim.tv_nsec;
+    id.mode = static_cast<unsigned>(st.st_mode);
+    id.owner = static_cast<unsigned long long>(st.st_uid);
+    id.links = static_cast<unsigned>(st.st_nlink);
+    return id;
+}
+
+bool stillNamed(int folder, const std::string& name, int fd, struct stat* st) {
+    struct stat named;
+    return ::fstat(fd, st) == 0 && st->st_nlink > 0 &&
+           ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_ino == st->st_ino && named.st_dev == st->st_dev;
+}
+
+Fd createLocked(int folder, const std::string& name, int flags, mode_t mode) {
+    Fd fd(::openat(folder, name.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+    if (!fd)
+        return fd;
+    struct stat mine;
+    if (lockDescription(fd.get(), F_WRLCK) == LockResult::HeldByAnother ||
+        !stillNamed(folder, name, fd.get(), &mine)) {
+        fd.reset();
+        errno = EEXIST; // taken away in between: try another name
+    }
+    return fd;
+}
+
+Fd openFolderOf(const std::string& path) {
+    return Fd(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+}
+
+} // namespace core::fs::detail
