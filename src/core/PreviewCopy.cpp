@@ -1,9 +1,11 @@
 #include "PreviewCopy.h"
 
 #include "Exceptions.h"
-#include "FileOps.h"
+#include "Posix.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,8 +164,8 @@ std::string withBase(std::string_view page, std::string_view charset, std::strin
 TemporaryCopy::~TemporaryCopy() {
     if (folder_.empty())
         return;
-    const std::string file = folder_ + "/" + std::string(kFileName);
-    ::unlink(file.c_str());
+    for (const char* suffix : {"", ".new"})
+        ::unlink((folder_ + "/" + std::string(kFileName) + suffix).c_str());
     ::rmdir(folder_.c_str());
 }
 
@@ -176,8 +178,28 @@ std::string TemporaryCopy::write(std::string_view page) {
             throw cannotCreate(shown);
         folder_ = pattern;
     }
+    // The folder is the program's own and the copy is thrown away: no record, no backup,
+    // only a new file renamed over the old one, so that a browser never reads half of one.
     const std::string file = folder_ + "/" + std::string(kFileName);
-    fs::saveFile(file, page);
+    const std::string next = file + ".new";
+    Fd fd(::open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd)
+        throw cannotCreate(file);
+    for (std::size_t done = 0; done < page.size();) {
+        const ssize_t n = ::write(fd.get(), page.data() + done, page.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            fd.reset();
+            ::unlink(next.c_str());
+            throw streamWriteError();
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd.release()) != 0 || ::rename(next.c_str(), file.c_str()) != 0) {
+        ::unlink(next.c_str());
+        throw streamWriteError();
+    }
     return file;
 }
 

@@ -35,7 +35,8 @@ public:
 
     // Writes the page as the copy, whole or not at all (a browser still reading the last one
     // keeps it), into the private folder made at the first write; returns the copy's path.
-    // EFCreateError when the folder cannot be made, else as fs::saveFile fails.
+    // EFCreateError "Cannot create file %s" with that path when the folder or the file cannot
+    // be made; EWriteError "Stream write error" when writing falls short (a full disk).
     std::string write(std::string_view page);
 
     // Empty until the first write.

@@ -9,6 +9,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,6 +137,35 @@ TEST_F(PreviewFolder, TheCopyIsOneFileInAPrivateFolderOfItsOwnAndGoesWithItsOwne
         EXPECT_EQ(std::distance(fs::directory_iterator(madeIn), fs::directory_iterator()), 1);
     }
     EXPECT_FALSE(fs::exists(madeIn));
+}
+
+// A write that falls short (here the size limit, as a full disk would) leaves the copy the
+// browser has as it was, and nothing half written beside it.
+TEST_F(PreviewFolder, AWriteThatFallsShortKeepsTheLastCopyWhole) {
+    set("XDG_RUNTIME_DIR", folder("runtime", 0700));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        core::preview::TemporaryCopy copy;
+        const std::string path = copy.write("old");
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        bool failed = false;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) == 0) {
+            try {
+                copy.write(std::string(100, 'x'));
+            } catch (const core::EWriteError& e) {
+                failed = e.message() == "Stream write error";
+            }
+        }
+        std::stringstream bytes;
+        bytes << std::ifstream(path, std::ios::binary).rdbuf();
+        const bool kept = bytes.str() == "old" && !fs::exists(path + ".new");
+        ::_exit(failed && kept ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // Root may write into any folder, so as root the copy is tried by a child that is not.
