@@ -56,6 +56,14 @@ public:
         return print(name, floor, " " + key, counter(name, key), counter(floor, key), target);
     }
 
+    // "WHAT: T ms (target under TARGET ms)", the time of one run of name.
+    void printTime(const std::string& name, const char* what, double targetMs) const {
+        const double ms = seconds(name) * 1e3;
+        if (ms > 0)
+            std::printf("%s: %.3f ms (target under %.0f ms)%s\n", what, ms, targetMs,
+                        ms < targetMs ? "" : "  MISSED");
+    }
+
     // How a benchmark run at several sizes in MB ("NAME/1", "NAME/10", ...) grows: its time
     // per MB (or its time, for a cost that should not grow at all) and, where it counted one,
     // its peak memory per MB of input ("peak_per_MB"). A cost that grows faster than the

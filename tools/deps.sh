@@ -10,6 +10,9 @@ tegoplet_packages=(
 )
 # The cross compiler that .ci/run builds the Windows registry backend with (tools/windows).
 tegoplet_windows_packages=(g++-mingw-w64-x86-64-posix)
+# The browser that .ci/run installs for the preview's test in a real browser; ./test runs that
+# test where it is installed and says it skipped it where it is not.
+tegoplet_browser_packages=(chromium)
 
 # Installs what is missing of tegoplet_packages and of any packages named as arguments.
 tegoplet_install_deps() {

@@ -1,5 +1,8 @@
 #include "Windows.h"
 
+#include "LibrarySearch.h"
+#include "Preview.h"
+
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -18,4 +21,12 @@ void CreateWindows() {
     vcl::Application->CreateForm(Form5);
     vcl::Application->CreateForm(Form6);
     vcl::Application->CreateForm(Logo);
+
+    // What goes beyond the windows' own parts, once all of them exist.
+    librarySearch::wire();
+    preview::wire();
+    // Esc puts a reference window away; in the add-tag window it still does nothing.
+    for (vcl::TForm* form : std::initializer_list<vcl::TForm*>{Form2, Form3, Form4, Form5})
+        if (form)
+            form->EscapeHides = true;
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace vcl {
@@ -28,8 +29,19 @@ std::string caseInsensitivePattern(const std::string& pattern) {
 }
 
 TFileDialog::TFileDialog(QObject* owner, const char* name, Kind kind)
-    : QObject(owner), kind_(kind) {
+    : QObject(owner), kind_(kind), startedIn_(core::fs::currentDirectory()) {
     setObjectName(QString::fromLatin1(name));
+}
+
+// A page saved into the library copy would go with it when the library is made afresh.
+std::string TFileDialog::StartFolder() const {
+    const std::string now = core::fs::currentDirectory();
+    if (now != startedIn_)
+        return now;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents.toStdString();
+    return QDir::homePath().toStdString();
 }
 
 bool TFileDialog::Execute() {
@@ -65,10 +77,10 @@ std::optional<std::string> TFileDialog::runQtDialog() const {
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.first());
     }
-    // Without a name to offer, the dialog starts where the process is now, not where Qt's own
+    // Without a name to offer, the dialog starts where StartFolder says, not where Qt's own
     // memory of an earlier dialog would take it.
     if (fileName_.empty())
-        dialog.setDirectory(QDir::currentPath());
+        dialog.setDirectory(QString::fromStdString(StartFolder()));
     else
         dialog.selectFile(QString::fromStdString(fileName_));
 

@@ -35,6 +35,12 @@ public:
 
     Kind kind() const { return kind_; }
 
+    // Where the dialog starts when it has no name to offer (UTF-8): the process's current
+    // directory once the user has chosen a folder, in a dialog or in the folder list; until
+    // then, while it is still the folder the program started in (its library), the user's
+    // documents folder, else the home folder.
+    std::string StartFolder() const;
+
     // Given the dialog as it is about to run, the full path the user confirms, or nothing for
     // a cancel: the real dialog, or a test's answers.
     using Answer = std::function<std::optional<std::string>(const TFileDialog& dialog)>;
@@ -50,6 +56,7 @@ private:
     Kind kind_;
     std::string filter_;
     std::string fileName_;
+    std::string startedIn_;
 };
 
 class TOpenDialog : public TFileDialog {

@@ -2,7 +2,9 @@
 
 #include "Accessibility.h"
 #include "Application.h"
+#include "Label.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFont>
@@ -12,6 +14,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace vcl {
 
@@ -29,6 +33,25 @@ class ClientWidget : public QWidget {
 public:
     using QWidget::QWidget;
 };
+
+// Calls f with every control below container that is placed rather than docked, and the
+// widget it is placed on.
+void eachPlaced(QWidget* container, const std::function<void(TControl*, QWidget*)>& f) {
+    for (QObject* child : container->children()) {
+        auto* control = dynamic_cast<TControl*>(child);
+        if (!control)
+            continue;
+        if (control->Align == alNone)
+            f(control, container);
+        eachPlaced(control->widget(), f);
+    }
+}
+
+// A label sized to its caption keeps its size: a narrower one would cut the caption.
+bool sizedByItself(TControl* control) {
+    auto* label = dynamic_cast<TLabel*>(control);
+    return label && label->AutoSize;
+}
 
 } // namespace
 
@@ -131,6 +154,7 @@ void TForm::layoutChildren() {
 void TForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutChildren();
+    raiseEvent(OnResize, this);
 }
 
 void TForm::DoCreate() { raiseEvent(OnCreate, this); }
@@ -185,16 +209,72 @@ void TForm::fitToScreen() {
     const int w = std::max(0, std::min(width(), area.width() - frameW));
     const int h = std::max(0, std::min(height(), area.height() - frameH));
     if (w != width() || h != height()) {
+        const bool narrower = w < width();
+        const bool lower = h < height();
         if (borderStyle_ == bsSingle)
             setFixedSize(w, h);
         else
             resize(w, h);
         layoutChildren();
+        fitControls(narrower, lower);
     }
     const int x = std::max(area.left(), std::min(pos().x(), area.right() + 1 - (w + frameW)));
     const int y = std::max(area.top(), std::min(pos().y(), area.bottom() + 1 - (h + frameH)));
     if (QPoint(x, y) != pos())
         move(x, y);
+}
+
+// A window shrunk to fit its screen would leave the controls placed near its far edges outside
+// it, scroll bars and all. They are drawn together instead, each place and size scaled by one
+// factor in each direction the window shrank, the least that brings the farthest control of
+// any container inside it; so their order and the gaps between them stay as designed. Docked
+// controls follow the window already.
+void TForm::fitControls(bool narrower, bool lower) {
+    double fx = 1, fy = 1;
+    eachPlaced(client_, [&](TControl* c, QWidget* on) {
+        if (sizedByItself(c))
+            return;
+        const QRect r = c->widget()->geometry();
+        if (narrower && r.right() + 1 > on->width() && r.right() + 1 > 0)
+            fx = std::min(fx, double(on->width()) / double(r.right() + 1));
+        if (lower && r.bottom() + 1 > on->height() && r.bottom() + 1 > 0)
+            fy = std::min(fy, double(on->height()) / double(r.bottom() + 1));
+    });
+    if (fx >= 1 && fy >= 1)
+        return;
+    auto scaled = [](int v, double f) { return int(std::floor(v * f)); };
+    eachPlaced(client_, [&](TControl* c, QWidget* on) {
+        QWidget* w = c->widget();
+        const QRect r = w->geometry();
+        int left = scaled(r.left(), fx), top = scaled(r.top(), fy);
+        int right = scaled(r.right() + 1, fx), bottom = scaled(r.bottom() + 1, fy);
+        if (sizedByItself(c)) {
+            right = left + r.width();
+            bottom = top + r.height();
+        }
+        // Whatever rounding or a caption's own size leaves outside is moved or cut to fit.
+        const int dx = std::min(0, on->width() - right), dy = std::min(0, on->height() - bottom);
+        left = std::max(0, left + dx);
+        top = std::max(0, top + dy);
+        right = std::min(on->width(), right + dx);
+        bottom = std::min(on->height(), bottom + dy);
+        w->setGeometry(left, top, std::max(0, right - left), std::max(0, bottom - top));
+    });
+}
+
+void TForm::writeEscapeHides(bool v) {
+    if (v == readEscapeHides())
+        return;
+    if (!v) {
+        delete escapeHides_;
+        escapeHides_ = nullptr;
+        return;
+    }
+    escapeHides_ = new QAction(this);
+    escapeHides_->setShortcut(QKeySequence(Qt::Key_Escape));
+    escapeHides_->setShortcutContext(Qt::WindowShortcut);
+    connect(escapeHides_, &QAction::triggered, this, [this] { Close(); });
+    addAction(escapeHides_);
 }
 
 // Every other window belongs to the main one, so that the desktop lists the program once and

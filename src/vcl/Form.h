@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QEventLoop;
 class QMenuBar;
 
@@ -37,9 +38,13 @@ public:
     Property<TForm, TPosition> Position{this, &TForm::readPosition, &TForm::writePosition};
     Property<TForm, int> ModalResult{this, &TForm::readModalResult, &TForm::writeModalResult};
     ReadOnlyProperty<TForm, bool> Visible{this, &TForm::readVisible};
+    // Esc hides the window, as it puts away a reference window that was looked at.
+    Property<TForm, bool> EscapeHides{this, &TForm::readEscapeHides, &TForm::writeEscapeHides};
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
+    // The client area changed its size; a window that lays out its own controls does it here.
+    TNotifyEvent OnResize;
     TCloseQueryEvent OnCloseQuery;
     // The session ends and no one may be asked anything: the last chance to keep data.
     TNotifyEvent OnEndSession;
@@ -90,6 +95,8 @@ private:
     int readModalResult() const { return modalResult_; }
     void writeModalResult(int v);
     bool readVisible() const { return isVisible(); }
+    bool readEscapeHides() const { return escapeHides_ != nullptr; }
+    void writeEscapeHides(bool v);
 
     int frameWidth() const;
     int frameHeight() const;
@@ -97,6 +104,7 @@ private:
     void resizeClient(int width, int height);
     void layoutChildren();
     void fitToScreen();
+    void fitControls(bool narrower, bool lower);
     void becomeOwned();
 
     QWidget* client_;
@@ -106,6 +114,7 @@ private:
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
     bool shownBefore_ = false;
+    QAction* escapeHides_ = nullptr;
 };
 
 } // namespace vcl

@@ -319,6 +319,19 @@ bool TMemo::redoReplacement() {
     return true;
 }
 
+// Esc is the window's first (a reference window puts itself away on it), unless the pane has
+// a list or a tip of its own open to close; a window that does nothing with it leaves it to
+// the pane as before.
+bool TMemo::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
+            !isListActive() && !isCallTipActive())
+            return QWidget::event(event);
+    }
+    return QsciScintilla::event(event);
+}
+
 void TMemo::keyPressEvent(QKeyEvent* event) {
     const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool undoKey = (event->key() == Qt::Key_Z && mods == Qt::ControlModifier) ||

@@ -2,8 +2,12 @@
 
 #include "Application.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 namespace vcl {
 
@@ -63,18 +67,45 @@ TToolButton::TToolButton(TToolBar* bar, const char* name)
 
 void TToolButton::writeCaption(std::string v) {
     caption_ = std::move(v);
-    if (style_ == tbsButton)
-        setText(displayCaption(caption_));
+    showCaption();
+}
+
+// A button narrower than its caption (a window drawn together to fit a small screen) shows as
+// much of it as fits, and the whole of it as its tip and to a screen reader.
+void TToolButton::showCaption() {
+    QString shown;
+    QString whole;
+    if (style_ == tbsButton) {
+        whole = displayCaption(caption_);
+        shown = whole;
+        // The least room around a caption that still leaves it clear of the button's edges.
+        constexpr int kPadding = 6;
+        const QFontMetrics metrics(font());
+        if (width() > 0 && metrics.horizontalAdvance(whole) + kPadding > width())
+            shown = metrics.elidedText(whole, Qt::ElideRight, std::max(0, width() - kPadding));
+    }
+    if (shown == text())
+        return;
+    // Setting a text sets the button's key to its mnemonic: the key it has is kept.
+    const QKeySequence key = shortcut();
+    setText(shown);
+    setShortcut(key);
+    const bool cut = shown != whole;
+    setToolTip(cut ? whole : QString());
+    setAccessibleName(cut ? whole : QString());
+}
+
+void TToolButton::resizeEvent(QResizeEvent* event) {
+    QToolButton::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        showCaption();
 }
 
 void TToolButton::writeStyle(TToolButtonStyle v) {
     style_ = v;
-    if (v == tbsSeparator) {
-        setText(QString());
+    if (v == tbsSeparator)
         setEnabled(false);
-    } else {
-        setText(displayCaption(caption_));
-    }
+    showCaption();
     bar_->arrange();
 }
 

@@ -65,7 +65,11 @@ public:
                                                 &TToolButton::writeShortCut};
     TNotifyEvent OnClick;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void showCaption();
     std::string readCaption() const { return caption_; }
     void writeCaption(std::string v);
     TToolButtonStyle readStyle() const { return style_; }

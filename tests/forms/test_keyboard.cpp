@@ -50,8 +50,9 @@ TEST_F(Keyboard, F10ThenDownOpensTheFirstMenuAndItsLettersChoose) {
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(focus(), Form1->Memo1);
 
-    // The letters the menu gave, C, D and I, choose in the submenu (and do nothing there).
-    for (Qt::Key letter : {Qt::Key_C, Qt::Key_D, Qt::Key_I}) {
+    // The letter the menu gave "Об.Мод.IE", I, chooses it in the submenu (and it does nothing
+    // there); C and D open the searches of the library.
+    for (Qt::Key letter : {Qt::Key_I}) {
         key(Qt::Key_F10);
         key(Qt::Key_Down);
         key(letter);

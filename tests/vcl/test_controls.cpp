@@ -361,11 +361,42 @@ TEST_F(FileDialog, WithNoNameToOfferItStartsInTheCurrentFolderOfTheMoment) {
     EXPECT_EQ(startsIn(), folder.file("kept"));
 }
 
+// Until a folder is chosen the process is still in the library it started in, where a page
+// saved would go with the library; there the dialog starts in the documents folder instead.
+TEST_F(FileDialog, UntilAFolderIsChosenItStartsInTheDocumentsFolderElseAtHome) {
+    const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    const std::string mine = folder.file("home"), documents = folder.file("home/Мои документы");
+    QDir().mkpath(QString::fromStdString(folder.file("library")));
+    QDir().mkpath(QString::fromStdString(folder.file("pages")));
+    QDir().mkpath(QString::fromStdString(folder.file("home/.config")));
+    folder.write("home/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Мои документы\"\n");
+    qputenv("HOME", QByteArray::fromStdString(mine));
+    qunsetenv("XDG_CONFIG_HOME");
+    QDir::setCurrent(QString::fromStdString(folder.file("library")));
+    vcl::TOpenDialog dialog(nullptr, "OpenDialog1");
+
+    EXPECT_EQ(dialog.StartFolder(), mine) << "no documents folder yet";
+    QDir().mkpath(QString::fromStdString(documents));
+    EXPECT_EQ(dialog.StartFolder(), documents);
+    // A file confirmed elsewhere (or a folder opened in the folder list) moves the process.
+    QDir::setCurrent(QString::fromStdString(folder.file("pages")));
+    EXPECT_EQ(dialog.StartFolder(), folder.file("pages"));
+
+    qputenv("HOME", home);
+    if (config.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", config);
+}
+
 TEST_F(FileDialog, TheRealDialogListsHtmInAnyCaseAndTakesANameAsTyped) {
     folder.write("a.htm", "");
     folder.write("B.HTM", "");
     folder.write("c.txt", "");
+    // Made elsewhere, so that the folder is one the user went to and the dialog starts there.
+    QDir::setCurrent("/");
     vcl::TSaveDialog dialog(nullptr, "SaveDialog1");
+    QDir::setCurrent(QString::fromStdString(folder.path()));
     dialog.Filter = "*.htm|*.htm";
     QStringList filters;
     QString suffix = "unset";
