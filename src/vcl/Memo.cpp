@@ -329,7 +329,7 @@ bool TMemo::event(QEvent* event) {
             !isListActive() && !isCallTipActive())
             return QWidget::event(event);
     }
-    return QsciScintilla::event(event);
+    return offerEvent(event);
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event) {

@@ -210,6 +210,8 @@ private:
     MemoOffer* offer_ = nullptr;
     void setUpOffers();
     void tearDownOffers();
+    // The pane's events as the offer sees them, before and after Scintilla's own handling.
+    bool offerEvent(QEvent* event);
 };
 
 } // namespace vcl

@@ -381,7 +381,7 @@ void TMemo::TakeKey(const std::string& shortCut, std::function<bool()> wanted,
          std::move(wanted), std::move(run)});
 }
 
-bool TMemo::event(QEvent* event) {
+bool TMemo::offerEvent(QEvent* event) {
     if (!offer_)
         return QsciScintilla::event(event);
     switch (event->type()) {
