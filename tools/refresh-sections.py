@@ -201,11 +201,14 @@ def wrap(text, width, indent=2, further=4):
     words = text.split(" ")
     units = []
     for w in words:
-        if units and (w in ("—", "-") or len(units[-1].split(" ")[-1]) == 1 and
-                      units[-1].split(" ")[-1].isalpha()):
+        last = units[-1].split(" ")[-1] if units else ""
+        if units and (w in ("—", "-") or len(last) == 1 and last.isalpha() or last == "версии"):
             units[-1] += " " + w
         else:
             units.append(w)
+    # No line of one short word at the end.
+    if len(units) > 2 and len(re.sub(r"\W", "", units[-1])) <= 4:
+        units[-2:] = [units[-2] + " " + units[-1]]
     lines, line = [], ""
     for u in units:
         pad = " " * (indent if not lines else further)
