@@ -29,7 +29,11 @@ def unpack(package, into):
                          capture_output=True, text=True).stdout.split()[-1]
     target = pathlib.Path(into) / out.removesuffix(".tgz")
     with tarfile.open(pathlib.Path(into) / out) as tar:
-        tar.extractall(target, filter="data")
+        # Older Pythons lack extraction filters; the registry's tarballs hold plain files.
+        if hasattr(tarfile, "data_filter"):
+            tar.extractall(target, filter="data")
+        else:
+            tar.extractall(target)
     return target / "package"
 
 
