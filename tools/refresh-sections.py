@@ -135,6 +135,8 @@ GISTS = [
     (r"Before Firefox 21, when an element's content does not generate a vertical scrollbar, then "
      r"its scrollHeight property is equal to its clientHeight property\..*",
      "без вертикальной полосы прокрутки равно clientHeight"),
+    (r"The initial value is (\w+) instead of (\w+) \(see bug.*",
+     "начальное значение {1}, а не {2}"),
     (r"Returns incorrect value for elements without an explicit tabindex attribute\..*",
      "неверное значение у элементов без атрибута tabindex"),
 ]
@@ -156,6 +158,8 @@ SUCCESSORS = {
     "clip": "clip-path",
     "-ms-filter": "filter",
 }
+# Longhands that a shorthand's syntax sets but the data's list of them leaves out.
+MORE_LONGHANDS = {"view-timeline": ["view-timeline-inset"]}
 # Interfaces whose events a page's scripts meet, in the order a feature is looked up in.
 EVENT_INTERFACES = ("Element", "HTMLElement", "Node", "Document", "Window")
 
@@ -380,7 +384,7 @@ def relations(data, lists):
 
     css = {p["name"]: p for p in data.css["properties"]}
     for name, p in css.items():
-        for longhand in p.get("longhands", []):
+        for longhand in p.get("longhands", []) + MORE_LONGHANDS.get(name, []):
             link(("css", name), ("css", longhand))
         if "legacyAliasOf" in p:
             link(("css", name), ("css", p["legacyAliasOf"]))

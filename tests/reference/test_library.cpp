@@ -72,7 +72,7 @@ const std::vector<Part> kParts = {
     {"Теги.txt", "Data",
      {"html-elements.txt", "html-elements-obsolete.txt", "html-tag-names-extra.txt"},
      "Теги"},
-    {"CSS.txt", "Data-CSS", {"css-properties.txt", "css-legacy.txt"}, "CSS"},
+    {"CSS.txt", "Data-CSS", {"css-properties.txt", "css-shipped.txt", "css-legacy.txt"}, "CSS"},
     {"Sv.txt", "Dhtml", {"dhtml-properties.txt"}, "Свойства"},
     {"Filter.txt", "Dhtml", {"dhtml-filters.txt"}, "Фильтры"},
     {"Event.txt", "Dhtml", {"event-handlers.txt", "event-handlers-legacy.txt"},
