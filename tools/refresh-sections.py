@@ -135,6 +135,8 @@ GISTS = [
     (r"Before Firefox 21, when an element's content does not generate a vertical scrollbar, then "
      r"its scrollHeight property is equal to its clientHeight property\..*",
      "без вертикальной полосы прокрутки равно clientHeight"),
+    (r"Doesn't fire the visibilitychange event when navigating away from a document.*",
+     "не приходит при уходе со страницы, поможет и pagehide"),
     (r"The initial value is (\w+) instead of (\w+) \(see bug.*",
      "начальное значение {1}, а не {2}"),
     (r"Returns incorrect value for elements without an explicit tabindex attribute\..*",

@@ -75,7 +75,7 @@ const std::vector<Part> kParts = {
     {"CSS.txt", "Data-CSS", {"css-properties.txt", "css-shipped.txt", "css-legacy.txt"}, "CSS"},
     {"Sv.txt", "Dhtml", {"dhtml-properties.txt"}, "Свойства"},
     {"Filter.txt", "Dhtml", {"dhtml-filters.txt"}, "Фильтры"},
-    {"Event.txt", "Dhtml", {"event-handlers.txt", "event-handlers-legacy.txt"},
+    {"Event.txt", "Dhtml", {"event-handlers.txt", "event-handlers-legacy.txt", "events-shipped.txt"},
      "События"},
 };
 
