@@ -70,7 +70,8 @@ void PrintTo(const Part& part, std::ostream* os) { *os << part.listFile; }
 
 const std::vector<Part> kParts = {
     {"Теги.txt", "Data",
-     {"html-elements.txt", "html-elements-obsolete.txt", "html-tag-names-extra.txt"},
+     {"html-elements.txt", "html-elements-obsolete.txt", "html-tag-names-extra.txt",
+      "html-elements-other.txt"},
      "Теги"},
     {"CSS.txt", "Data-CSS", {"css-properties.txt", "css-shipped.txt", "css-legacy.txt"}, "CSS"},
     {"Sv.txt", "Dhtml", {"dhtml-properties.txt"}, "Свойства"},
