@@ -646,9 +646,13 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event) {
 void TMemo::PopupSubMenu(const std::string& name) {
     refreshCommands();
     QMenu menu(this);
+    QAction* current = nullptr; // the choice made, where the commands are choices
     for (const Command& c : commands_)
-        if (c.spec.SubMenu == name)
+        if (c.spec.SubMenu == name) {
             menu.addAction(c.action);
+            if (!current && c.action->isChecked())
+                current = c.action;
+        }
     if (menu.isEmpty())
         return;
     const long caret = SendScintilla(SCI_GETCURRENTPOS);
@@ -658,7 +662,12 @@ void TMemo::PopupSubMenu(const std::string& name) {
     // A caret scrolled out of sight opens the menu at the pane's corner.
     if (!viewport()->rect().contains(at))
         at = QPoint(0, 0);
-    menu.exec(viewport()->mapToGlobal(at));
+    // The keyboard starts on the choice made, which a screen reader reads out first: set once
+    // the menu is up, since showing it clears its active item.
+    if (current)
+        QMetaObject::invokeMethod(
+            &menu, [&menu, current] { menu.setActiveAction(current); }, Qt::QueuedConnection);
+    menu.exec(viewport()->mapToGlobal(at), current);
 }
 
 void TMemo::SubMenuShortCut(const std::string& name, const std::string& shortCut) {
