@@ -198,7 +198,7 @@ TEST_F(Keyboard, AltWithALetterThatNamesNoMenuTypesNothing) {
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     testing_support::type(Form1->Memo2, "ab");
     key(Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier); // a rectangular selection
-    EXPECT_TRUE(Form1->Memo2->selectedText().startsWith(u'b'));
+    EXPECT_EQ(Form1->Memo2->SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE), 1);
     EXPECT_EQ(Form1->Memo2->Text.get(), "ab");
     EXPECT_THAT(boxes.texts, IsEmpty());
 }
