@@ -78,6 +78,8 @@ void TMemoLines::loadWindows1251(core::fs::FileReader& file, std::string_view pa
         memo_->takeText(read, sizes);
     }
     memo_->useLineBreak(core::encoding::LineBreak::CrLf);
+    // What was said of the text before is not said of this one.
+    memo_->HideNote();
     if (unseen > 0)
         memo_->ShowNote(core::encoding::cutAtNulNote(path, sizes.bytes, unseen));
 }
@@ -94,7 +96,6 @@ void TMemoLines::LoadDocument(std::string_view path) {
     const core::encoding::Detected found =
         core::encoding::detect([&file](char* out, std::size_t room) { return file.read(out, room); });
     file.rewind();
-    memo_->HideNote();
     switch (found.encoding) {
     case Encoding::Windows1251:
         loadWindows1251(file, path);
@@ -160,6 +161,7 @@ void TMemoLines::loadUtf8(core::fs::FileReader& file, std::size_t size, TEncodin
     if (!memo_->holdsText(bytes, pieces))
         memo_->takeText(bytes, pieces);
     memo_->useLineBreak(core::encoding::firstLineBreak(memo_->utf8Text()));
+    memo_->HideNote();
 }
 
 void TMemoLines::loadUtf16(core::fs::FileReader& file, TEncoding encoding) {
@@ -177,6 +179,7 @@ void TMemoLines::loadUtf16(core::fs::FileReader& file, TEncoding encoding) {
     if (!memo_->holdsText(sizes.utf8, pieces))
         memo_->takeText(sizes.utf8, pieces);
     memo_->useLineBreak(core::encoding::firstLineBreak(memo_->utf8Text()));
+    memo_->HideNote();
 }
 
 void TMemoLines::LoadDocumentUndoably(std::string_view path) {

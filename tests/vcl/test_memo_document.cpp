@@ -181,7 +181,12 @@ TEST_F(Document, ATextCutAtANulSaysWhereAndHowMuchIsNotShown) {
     EXPECT_EQ(memo->Note(), "");
     open("end.htm", "abc\0"s);
     EXPECT_THAT(memo->Note(), testing::HasSubstr("и 1 байт с него до конца файла не показан."));
-    // The next open puts it away; so does a click on it.
+    // An open that fails leaves it; the next open puts it away; so does a click on it.
+    {
+        ErrorBoxes boxes;
+        EXPECT_FALSE(vcl::dispatch([&] { memo->Lines->LoadDocument(folder.file("missing.htm")); }));
+    }
+    EXPECT_THAT(memo->Note(), testing::HasSubstr("1 байт"));
     open("plain.htm", "abc");
     EXPECT_EQ(memo->Note(), "");
     open("end.htm", "abc\0"s);
