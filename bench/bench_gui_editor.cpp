@@ -501,6 +501,8 @@ int main(int argc, char** argv) {
                     paired, paired <= 1.2 ? "" : "  MISSED");
     for (const char* mb : {"/1", "/10", "/20", "/100"}) {
         reporter.printRatio(std::string("BM_Open") + mb, std::string("BM_OpenFloor") + mb);
+        // The floor holds the same text, so it is the floor of the UTF-8 open too.
+        reporter.printRatio(std::string("BM_OpenUtf8") + mb, std::string("BM_OpenFloor") + mb);
         for (double target : {3.0})
             if (std::string(mb) == "/20" || std::string(mb) == "/100") {
                 double peak = reporter.counter(std::string("BM_Open") + mb, "peak_per_MB");
