@@ -17,6 +17,8 @@ void attach(vcl::TMemo* document, vcl::TSaveDialog* dialog) {
                                   if (document->Lines->Encoding == e)
                                       return;
                                   document->Lines->Encoding = e;
+                                  // Not yet saved so: closing asks first, as after typing.
+                                  document->Modified = true;
                                   document->ShowNote(core::encoding::changedNote(e));
                               }});
     document->SubMenuShortCut(kMenu, kKey);

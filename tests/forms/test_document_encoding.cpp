@@ -111,9 +111,11 @@ TEST_F(DocumentEncoding, TheContextMenuShowsTheEncodingAndChangesItForTheNextSav
     EXPECT_EQ(memo()->Lines->Encoding.get(), core::encoding::Encoding::Windows1251);
     EXPECT_EQ(memo()->Note(), "Кодировка документа: Windows-1251. Она будет применена при "
                               "следующем сохранении.");
+    EXPECT_TRUE(memo()->Modified.get()); // a close would ask first
     // The file is not touched until the save.
     EXPECT_EQ(folder.read("page.htm"), "\xEF\xBB\xBF<p>Привет 中</p>\r\n");
     save("page.htm");
+    EXPECT_FALSE(memo()->Modified.get());
     EXPECT_EQ(folder.read("page.htm"), "<p>\xCF\xF0\xE8\xE2\xE5\xF2 &#20013;</p>\r\n");
     EXPECT_EQ(memo()->Note(), "Документ сохранён в " + folder.file("page.htm") +
                                   " в кодировке Windows-1251: 1 знак вне этой кодировки записан "
