@@ -1,5 +1,5 @@
-// The two hot paths of the library: splitting a large list file into entries, and turning a
-// large document into the editor pane's text. Each is measured against a floor that does
+// The hot paths of the library: splitting a large list file into entries, turning a large
+// document into the editor pane's text, and deciding a document's encoding. Each is measured against a floor that does
 // the least work any implementation must do over the same bytes, at 1, 10 and 100 MB (and
 // the document also at 20 MB, the size its targets are set for).
 #include "Documents.h"
@@ -7,6 +7,7 @@
 #include "Ratio.h"
 
 #include "core/Cp1251.h"
+#include "core/Encoding.h"
 #include "core/LineList.h"
 #include "core/Text.h"
 
@@ -54,6 +55,15 @@ const std::string& ascii(std::size_t mb) {
     std::string& s = made[mb];
     if (s.empty())
         s = bench::asciiDocument(mb * kMB);
+    return s;
+}
+
+// The Russian page as UTF-8, the same text in more bytes.
+const std::string& russianUtf8(std::size_t mb) {
+    static std::map<std::size_t, std::string> made;
+    std::string& s = made[mb];
+    if (s.empty())
+        s = core::cp1251::decodeToUtf8(russian(mb));
     return s;
 }
 
@@ -201,6 +211,57 @@ void TextDecode_Ascii(benchmark::State& state) {
     decode(state, ascii(static_cast<std::size_t>(state.range(0))));
 }
 
+// Deciding the encoding as the pane does, from pieces copied out as a read copies them: a
+// UTF-8 page is checked to its end, a Windows-1251 one is settled by its first letter.
+core::encoding::Encoding detectAsThePaneDoes(const std::string& bytes) {
+    std::size_t at = 0;
+    return core::encoding::detect([&](char* out, std::size_t room) {
+               const std::size_t n = std::min(room, bytes.size() - at);
+               std::memcpy(out, bytes.data() + at, n);
+               at += n;
+               return n;
+           })
+        .encoding;
+}
+
+void detect(benchmark::State& state, const std::string& s, core::encoding::Encoding expected) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(detectAsThePaneDoes(s));
+    if (detectAsThePaneDoes(s) != expected)
+        state.SkipWithError("the encoding was not the one expected");
+    setSizeCounters(state, s.size(), -1);
+}
+
+// The floor of a detection: the same bytes copied out in the same pieces, and nothing more.
+void DetectFloor_Pieces(benchmark::State& state) {
+    const std::string& s = russianUtf8(static_cast<std::size_t>(state.range(0)));
+    std::unique_ptr<char[]> piece(new char[128 * 1024]);
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < s.size(); at += 128 * 1024) {
+            std::memcpy(piece.get(), s.data() + at, std::min<std::size_t>(128 * 1024, s.size() - at));
+            benchmark::DoNotOptimize(piece.get());
+        }
+    }
+    setSizeCounters(state, s.size(), -1);
+}
+
+void Detect_RussianUtf8(benchmark::State& state) {
+    detect(state, russianUtf8(static_cast<std::size_t>(state.range(0))), core::encoding::Encoding::Utf8);
+}
+void Detect_RussianWindows1251(benchmark::State& state) {
+    detect(state, russian(static_cast<std::size_t>(state.range(0))),
+           core::encoding::Encoding::Windows1251);
+}
+void Detect_Ascii(benchmark::State& state) {
+    detect(state, ascii(static_cast<std::size_t>(state.range(0))),
+           core::encoding::Encoding::Windows1251);
+}
+
+BENCHMARK(DetectFloor_Pieces)->Arg(1)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(Detect_RussianUtf8)->Arg(1)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(Detect_RussianWindows1251)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(Detect_Ascii)->Arg(20)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(ListFloor_VectorScan)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(ListFill_Parse)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextFloor_Memcpy)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
@@ -230,8 +291,15 @@ int main(int argc, char** argv) {
                "decode + normalise, Russian text", 1.0);
     printSpeed(reporter, "TextDecode_Ascii/20", ascii(20).size(),
                "decode + normalise, mostly ASCII text", 1.5);
-    for (const char* name :
-         {"ListFloor_VectorScan", "ListFill_Parse", "TextDecode_Russian", "TextDecode_Ascii"})
+    reporter.printRatio("Detect_RussianUtf8/20", "DetectFloor_Pieces/20");
+    printSpeed(reporter, "Detect_RussianUtf8/20", russianUtf8(20).size(),
+               "encoding detection, Russian text in UTF-8 (checked to its end)", 2.0);
+    printSpeed(reporter, "Detect_RussianWindows1251/20", russian(20).size(),
+               "encoding detection, Russian text in Windows-1251", 2.0);
+    printSpeed(reporter, "Detect_Ascii/20", ascii(20).size(),
+               "encoding detection, mostly ASCII text (checked to its end)", 2.0);
+    for (const char* name : {"ListFloor_VectorScan", "ListFill_Parse", "TextDecode_Russian",
+                             "TextDecode_Ascii", "DetectFloor_Pieces", "Detect_RussianUtf8"})
         reporter.printGrowth(name);
     return rc;
 }

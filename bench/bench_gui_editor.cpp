@@ -3,6 +3,8 @@
 // - opening a document (read, decode, show, first paint included) against a bare QScintilla
 //   given the already decoded text, without undo, modification notices or style bytes, and
 //   painted once; at 1, 10, 20 and 100 MB, with the peak memory of each;
+// - opening the same text written in UTF-8 against it in Windows-1251, time per byte of the
+//   file, and opening with a screen reader listening, by its peak memory;
 // - a typed character, Backspace, PageDown and Ctrl+End in the middle and at the end of a
 //   20 MB document against the same key near its start, each with the repaint it causes;
 // - a document of one 100 MB line against one of ordinary lines, and End, Home and typing
@@ -22,6 +24,7 @@
 #include <vcl/Application.h>
 #include <vcl/Timer.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -59,26 +62,39 @@ struct Document {
     std::string utf8;
 };
 
-// "lines": the Russian page; "one line": the same page with every CR LF made two spaces.
-const Document& document(std::size_t mb, bool oneLine = false) {
-    static std::map<std::pair<std::size_t, bool>, Document> made;
-    Document& d = made[{mb, oneLine}];
+// "lines": the Russian page; "one line": the same page with every CR LF made two spaces;
+// "UTF-8": the page of lines written in UTF-8, which the pane shows as the same text.
+enum class Kind { Lines, OneLine, Utf8 };
+
+const Document& document(std::size_t mb, Kind kind) {
+    static std::map<std::pair<std::size_t, Kind>, Document> made;
+    Document& d = made[{mb, kind}];
     if (d.path.empty()) {
         std::string bytes = bench::russianDocument(mb * kMB);
-        if (oneLine)
+        if (kind == Kind::OneLine)
             for (char& c : bytes)
                 if (c == '\r' || c == '\n')
                     c = ' ';
-        d.path = folder->filePath(QStringLiteral("page-%1%2.htm").arg(mb).arg(oneLine ? "-line" : ""))
+        if (kind == Kind::Utf8)
+            bytes = core::cp1251::decodeToUtf8(bytes);
+        d.path = folder->filePath(QStringLiteral("page-%1%2.htm")
+                                      .arg(mb)
+                                      .arg(kind == Kind::OneLine ? "-line" : kind == Kind::Utf8 ? "-utf8" : ""))
                      .toStdString();
         writeFile(d.path, bytes);
         d.bytes = bytes.size();
-        d.utf8 = core::text::normaliseToUtf8(bytes);
+        d.utf8 = kind == Kind::Utf8 ? bytes : core::text::normaliseToUtf8(bytes);
     }
     return d;
 }
 
+const Document& document(std::size_t mb, bool oneLine = false) {
+    return document(mb, oneLine ? Kind::OneLine : Kind::Lines);
+}
+
 vcl::TMemo* pane() { return Form1->Memo2; }
+double median(std::vector<double> v);
+double timed(const std::function<void()>& step);
 
 void paint(QWidget* w) { static_cast<QAbstractScrollArea*>(w)->viewport()->repaint(); }
 
@@ -89,8 +105,7 @@ void openInPane(const Document& d) {
     paint(pane());
 }
 
-void BM_Open(benchmark::State& state) {
-    const Document& d = document(static_cast<std::size_t>(state.range(0)));
+void openBenchmark(benchmark::State& state, const Document& d) {
     for (auto _ : state) {
         state.PauseTiming();
         pane()->Lines->Clear();
@@ -106,6 +121,43 @@ void BM_Open(benchmark::State& state) {
     openInPane(d);
     state.counters["peak_per_MB"] = meter.peakBytes() / static_cast<double>(d.bytes);
     state.SetBytesProcessed(state.iterations() * static_cast<long long>(d.bytes));
+    pane()->Lines->Clear();
+}
+
+void BM_Open(benchmark::State& state) {
+    openBenchmark(state, document(static_cast<std::size_t>(state.range(0))));
+}
+
+void BM_OpenUtf8(benchmark::State& state) {
+    openBenchmark(state, document(static_cast<std::size_t>(state.range(0)), Kind::Utf8));
+}
+
+// With an assistive client listening, the pane tells it of the new text as it arrives.
+void BM_OpenWithReader(benchmark::State& state) {
+    QAccessible::setActive(true);
+    openBenchmark(state, document(static_cast<std::size_t>(state.range(0))));
+    QAccessible::setActive(false);
+}
+
+// The two encodings in turns, as the open and its floor are: the median of the ratios of
+// their times per byte of the file.
+void BM_OpenUtf8Paired(benchmark::State& state) {
+    const Document& cp1251 = document(static_cast<std::size_t>(state.range(0)));
+    const Document& utf8 = document(static_cast<std::size_t>(state.range(0)), Kind::Utf8);
+    std::vector<double> perByte, whole;
+    for (auto _ : state) {
+        pane()->Lines->Clear();
+        paint(pane());
+        const double u = timed([&] { openInPane(utf8); });
+        pane()->Lines->Clear();
+        paint(pane());
+        const double c = timed([&] { openInPane(cp1251); });
+        state.SetIterationTime(u);
+        perByte.push_back((u / static_cast<double>(utf8.bytes)) / (c / static_cast<double>(cp1251.bytes)));
+        whole.push_back(u / c);
+    }
+    state.counters["ratio_per_byte"] = median(perByte);
+    state.counters["ratio"] = median(whole);
     pane()->Lines->Clear();
 }
 
@@ -362,6 +414,9 @@ void BM_HugeEntryPick(benchmark::State& state) {
 
 BENCHMARK(BM_Open)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenFloor)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenUtf8)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenUtf8Paired)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_OpenWithReader)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenPaired)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_OpenOneLine)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OneLineEnd)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -446,6 +501,8 @@ int main(int argc, char** argv) {
                     paired, paired <= 1.2 ? "" : "  MISSED");
     for (const char* mb : {"/1", "/10", "/20", "/100"}) {
         reporter.printRatio(std::string("BM_Open") + mb, std::string("BM_OpenFloor") + mb);
+        // The floor holds the same text, so it is the floor of the UTF-8 open too.
+        reporter.printRatio(std::string("BM_OpenUtf8") + mb, std::string("BM_OpenFloor") + mb);
         for (double target : {3.0})
             if (std::string(mb) == "/20" || std::string(mb) == "/100") {
                 double peak = reporter.counter(std::string("BM_Open") + mb, "peak_per_MB");
@@ -455,7 +512,17 @@ int main(int argc, char** argv) {
                                 mb, peak, target, peak <= target ? "" : "  MISSED");
             }
     }
+    if (double paired = reporter.counter("BM_OpenUtf8Paired/20", "ratio_per_byte"); paired > 0)
+        std::printf("ratio per byte of the file, BM_OpenUtf8/20 / BM_Open/20, taken in turns = %.2f "
+                    "(target at most 1.20)%s; of the whole times %.2f\n",
+                    paired, paired <= 1.2 ? "" : "  MISSED",
+                    reporter.counter("BM_OpenUtf8Paired/20", "ratio"));
+    if (double peak = reporter.counter("BM_OpenWithReader/20", "peak_per_MB"); peak > 0)
+        std::printf("peak memory while opening BM_OpenWithReader/20 with a screen reader: %.2f x "
+                    "the file (target at most 3.0)%s\n",
+                    peak, peak <= 3.0 ? "" : "  MISSED");
     reporter.printGrowth("BM_Open", {1, 10, 20, 100});
+    reporter.printGrowth("BM_OpenUtf8", {1, 10, 20, 100});
     reporter.printGrowth("BM_OpenFloor", {1, 10, 20, 100});
     printKeyRatios(reporter);
     reporter.printRatio("BM_OpenOneLine/100", "BM_Open/100", 2.0);

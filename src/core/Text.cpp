@@ -1,6 +1,7 @@
 #include "Text.h"
 
 #include "Cp1251.h"
+#include "Cpu.h"
 #include "Scan.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__)
-#include <cpuid.h>
 #include <immintrin.h>
 #include <tmmintrin.h>
 #define TEGOPLET_SSSE3 1
@@ -281,29 +281,8 @@ __attribute__((target("ssse3"))) void decodeWide(Cursor& c, const char* limit) {
     c.o = o;
 }
 
-// Asked of the processor itself: the compiler's own test needs a newer run-time library.
-bool hasSsse3() {
-    static const bool has = [] {
-        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-        return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_SSSE3);
-    }();
-    return has;
-}
-
-// AVX2 needs the processor and the system, which must save the wide registers.
-bool hasAvx2() {
-    static const bool has = [] {
-        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-        if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_OSXSAVE) || !(ecx & bit_AVX))
-            return false;
-        unsigned low = 0, high = 0;
-        __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-        if ((low & 6) != 6)
-            return false;
-        return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2);
-    }();
-    return has;
-}
+using detail::hasAvx2;
+using detail::hasSsse3;
 
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i lookUpRows256(
     const std::array<std::array<std::uint8_t, 16>, 4>& rows, __m256i column, __m256i row) {

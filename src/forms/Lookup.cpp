@@ -100,7 +100,7 @@ void lookUp(vcl::TMemo* pane) {
     for (const Found& f : names)
         if (show(f))
             return;
-    pane->ShowNote(missing(names.front()));
+    pane->ShowCaretNote(missing(names.front()));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Completion.h"
+#include "DocumentEncoding.h"
 #include "Lookup.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -47,6 +48,7 @@ TForm1::TForm1() : TForm("Form1") {
     OpenDialog1->Filter = "*.htm|*.htm";
     SaveDialog1 = new TSaveDialog(this, "SaveDialog1");
     SaveDialog1->Filter = "*.htm|*.htm";
+    documentEncoding::attach(Memo2, SaveDialog1);
 
     setTabOrder(Memo1, ListBox1);
     setTabOrder(ListBox1, DirectoryListBox1);
@@ -171,7 +173,7 @@ void TForm1::FormShow(TObject*) {
     if (Application->Terminated)
         return;
     if (answer == IDYES) {
-        Memo2->Lines->LoadFromFileUndoably(kept);
+        Memo2->Lines->LoadDocumentUndoably(kept);
         Memo2->Modified = true;
     }
     core::fs::forgetKeptText(kept);
@@ -199,7 +201,7 @@ void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
 // The session ends with no one to ask: unsaved text goes where the next start finds it.
 void TForm1::FormEndSession(TObject*) {
     if (Memo2->Modified)
-        Memo2->Lines->SaveToFile(core::fs::newKeptTextPath());
+        Memo2->Lines->SaveDocument(core::fs::newKeptTextPath());
 }
 
 void TForm1::ListBox1Click(TObject*) {
@@ -212,14 +214,14 @@ void TForm1::ListBox1Click(TObject*) {
 // Both loads can be taken back with Ctrl+Z: the text they replace is often unsaved work.
 void TForm1::ToolButton1Click(TObject*) {
     if (OpenDialog1->Execute()) {
-        Memo2->Lines->LoadFromFileUndoably(OpenDialog1->FileName.get());
+        Memo2->Lines->LoadDocumentUndoably(OpenDialog1->FileName.get());
         Memo2->Modified = false;
     }
 }
 
 void TForm1::ToolButton2Click(TObject*) {
     if (SaveDialog1->Execute()) {
-        Memo2->Lines->SaveToFile(SaveDialog1->FileName.get());
+        Memo2->Lines->SaveDocument(SaveDialog1->FileName.get());
         Memo2->Modified = false;
     }
 }

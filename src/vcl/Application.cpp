@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "BreakingLabel.h"
 #include "Form.h"
 
 #include <core/FileOps.h>
@@ -7,6 +8,8 @@
 #include <core/Messages.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -15,8 +18,10 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace vcl {
@@ -25,31 +30,29 @@ TApplication* Application = nullptr;
 
 namespace {
 
-// A box wraps its text only between words, and cuts off a path longer than its width: a
-// zero-width space after a separator of a long run, and every so often in a longer one, lets
-// it break there without a visible change.
-QString breakable(const QString& text) {
-    constexpr int kLongRun = 20, kLongestRun = 40;
-    QString out;
-    int run = 0;
-    for (QChar c : text) {
-        out += c;
-        run = c.isSpace() ? 0 : run + 1;
-        if (((c == u'\\' || c == u'/') && run >= kLongRun) || run >= kLongestRun) {
-            out += QChar(0x200B);
-            run = 0;
-        }
+// Shows a box's text in a label that breaks long paths, in place of the box's own. The box's
+// own label keeps the text for the box, which reads it for a copy; the one shown in its place
+// is the box's child. What is returned must outlive the box.
+std::unique_ptr<QLabel> breakLongWords(QMessageBox& box) {
+    std::unique_ptr<QLabel> own;
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        BreakingLabel::replace(label);
+        // Out of the box altogether, so that a screen reader meets the message once.
+        label->setParent(nullptr);
+        own.reset(label);
     }
-    return out;
+    return own;
 }
 
 void showMessageBox(const std::string& caption, const std::string& text) {
+    std::unique_ptr<QLabel> own; // goes after the box
     // Parented to the active window so that the box opens on that window's screen.
     QWidget* parent = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
-                    breakable(QString::fromStdString(text)), QMessageBox::Ok, parent);
+                    QString::fromStdString(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    own = breakLongWords(box);
     box.exec();
 }
 
@@ -140,13 +143,15 @@ bool TApplication::QueryEndSession(bool mayAsk) {
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
     const bool notice = (flags & 0xF) == MB_OK;
+    std::unique_ptr<QLabel> own; // goes after the box
     QMessageBox box(notice ? QMessageBox::Warning : QMessageBox::Question,
-                    QString::fromStdString(caption),
-                    notice ? breakable(QString::fromStdString(text)) : QString::fromStdString(text),
+                    QString::fromStdString(caption), QString::fromStdString(text),
                     QMessageBox::NoButton, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     if (notice) {
+        // A notice names paths, which must wrap as an error box's do.
+        own = breakLongWords(box);
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();
         return IDOK;

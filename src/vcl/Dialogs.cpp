@@ -1,11 +1,15 @@
 #include "Dialogs.h"
 
+#include "Application.h"
+
 #include <core/Folders.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -45,6 +49,7 @@ std::string TFileDialog::StartFolder() const {
 }
 
 bool TFileDialog::Execute() {
+    raiseEvent(OnShow, this);
     std::optional<std::string> chosen = answerSeam(*this);
     if (!chosen)
         return false;
@@ -52,6 +57,22 @@ bool TFileDialog::Execute() {
     // A folder that cannot be entered leaves the current directory where it was.
     (void)core::fs::enterFolder(core::fs::folderOfFile(fileName_));
     return true;
+}
+
+// The note goes in a row of its own under the dialog's own rows, as wide as they are.
+void TFileDialog::addNote(QFileDialog& dialog) const {
+    if (note_.empty())
+        return;
+    const QString text = QString::fromStdString(note_);
+    auto* label = new QLabel(text, &dialog);
+    label->setObjectName(QStringLiteral("Note"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (dialog.layout())
+        dialog.layout()->addWidget(label);
+    dialog.setAccessibleDescription(text);
 }
 
 std::optional<std::string> TFileDialog::runQtDialog() const {
@@ -83,6 +104,8 @@ std::optional<std::string> TFileDialog::runQtDialog() const {
         dialog.setDirectory(QString::fromStdString(StartFolder()));
     else
         dialog.selectFile(QString::fromStdString(fileName_));
+
+    addNote(dialog);
 
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

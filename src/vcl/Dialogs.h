@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+class QFileDialog;
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,6 +31,11 @@ public:
     // The full path last confirmed, UTF-8.
     Property<TFileDialog, std::string> FileName{this, &TFileDialog::readFileName,
                                                 &TFileDialog::writeFileName};
+    // A line of text the dialog shows below its file list (and a screen reader reads as its
+    // description); empty for none. UTF-8.
+    Property<TFileDialog, std::string> Note{this, &TFileDialog::readNote, &TFileDialog::writeNote};
+    // Raised as the dialog is about to run, so that its Note can tell how things stand then.
+    TNotifyEvent OnShow;
 
     // Runs the dialog modal for the whole program; true when the user confirmed a file.
     bool Execute();
@@ -48,15 +55,19 @@ public:
 
 private:
     std::optional<std::string> runQtDialog() const;
+    void addNote(QFileDialog& dialog) const;
     std::string readFilter() const { return filter_; }
     void writeFilter(std::string v) { filter_ = std::move(v); }
     std::string readFileName() const { return fileName_; }
     void writeFileName(std::string v) { fileName_ = std::move(v); }
+    std::string readNote() const { return note_; }
+    void writeNote(std::string v) { note_ = std::move(v); }
 
     Kind kind_;
     std::string filter_;
     std::string fileName_;
     std::string startedIn_;
+    std::string note_;
 };
 
 class TOpenDialog : public TFileDialog {

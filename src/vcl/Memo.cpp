@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "MemoAccessible.h"
+#include "MemoNote.h"
 
 #include <core/Cp1251.h>
 #include <core/Exceptions.h>
@@ -22,6 +23,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <new>
 
 namespace vcl {
@@ -39,20 +42,171 @@ void TMemoLines::LoadFromFile(std::string_view path) {
     // The text is at least as long as the bytes before the first NUL, so one byte past the
     // capacity settles it: a file of any size is never read further than that.
     core::fs::FileReader file(path, memo_->capacity() + 1);
-    const core::text::ReadPiece read = [&file](char* out, std::size_t room) {
-        return file.read(out, room);
+    loadWindows1251(file, {});
+    memo_->encoding_ = TEncoding::Windows1251;
+}
+
+// The file is read a piece at a time, once to size its text and once into the pane, so
+// neither its bytes nor its text are ever held whole beside the pane's own copy. With a path,
+// a text cut at a NUL says so, and what the file holds from there on is counted for that.
+void TMemoLines::loadWindows1251(core::fs::FileReader& file, std::string_view path) {
+    std::size_t left = 0, delivered = 0;
+    const core::text::ReadPiece read = [&](char* out, std::size_t room) {
+        const std::size_t n = file.read(out, std::min(room, left));
+        left -= n;
+        delivered += n;
+        return n;
     };
-    // The file is read a piece at a time, once to size its text and once into the pane, so
-    // neither its bytes nor its text are ever held whole beside the pane's own copy.
+    auto fromStart = [&] {
+        file.rewind();
+        left = memo_->capacity() + 1;
+    };
+    fromStart();
     const core::text::Sizes sizes = core::text::measure(read);
     if (sizes.characters > memo_->capacity())
         throw core::memoCapacityExceeded();
-    file.rewind();
-    if (memo_->holdsText(read, sizes))
-        return;
-    file.rewind();
-    memo_->takeText(read, sizes);
+    std::size_t unseen = 0;
+    if (!path.empty() && delivered > sizes.bytes) {
+        unseen = delivered - sizes.bytes;
+        std::unique_ptr<char[]> scratch(new char[64 * 1024]);
+        while (const std::size_t n = file.read(scratch.get(), 64 * 1024))
+            unseen += n;
+    }
+    fromStart();
+    if (!memo_->holdsText(read, sizes)) {
+        fromStart();
+        memo_->takeText(read, sizes);
+    }
+    memo_->useLineBreak(core::encoding::LineBreak::CrLf);
+    // What was said of the text before is not said of this one.
+    memo_->HideNote();
+    if (unseen > 0)
+        memo_->ShowNote(core::encoding::cutAtNulNote(path, sizes.bytes, unseen));
 }
+
+void TMemoLines::LoadDocument(std::string_view path) {
+    using core::encoding::Encoding;
+    // A character takes at most four bytes in every encoding, so a file longer than four
+    // times the capacity cannot fit whatever it holds, and is never read further.
+    const std::size_t capacity = memo_->capacity();
+    const std::size_t most = capacity > (std::numeric_limits<std::size_t>::max() - 16) / 4
+                                 ? std::numeric_limits<std::size_t>::max()
+                                 : 4 * capacity + 16;
+    core::fs::FileReader file(path, most);
+    const core::encoding::Detected found =
+        core::encoding::detect([&file](char* out, std::size_t room) { return file.read(out, room); });
+    file.rewind();
+    switch (found.encoding) {
+    case Encoding::Windows1251:
+        loadWindows1251(file, path);
+        break;
+    case Encoding::Utf8:
+        if (found.bytesRead >= most)
+            throw core::memoCapacityExceeded();
+        loadUtf8(file, found.bytesRead, found.encoding);
+        break;
+    case Encoding::Utf8Bom:
+        loadUtf8(file, std::string::npos, found.encoding);
+        break;
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be:
+        loadUtf16(file, found.encoding);
+        break;
+    }
+    memo_->setEncoding(found.encoding);
+}
+
+namespace {
+
+constexpr std::size_t kPiece = 128 * 1024;
+
+// The file's bytes after a mark of markSize bytes, a piece at a time.
+TMemo::Pieces filePieces(core::fs::FileReader& file, std::size_t markSize) {
+    return [&file, markSize](const std::function<bool(std::string_view)>& take) {
+        file.rewind();
+        std::unique_ptr<char[]> buffer(new char[kPiece]);
+        std::size_t skip = markSize;
+        while (const std::size_t n = file.read(buffer.get(), kPiece)) {
+            std::string_view piece(buffer.get(), n);
+            const std::size_t skipped = std::min(skip, piece.size());
+            piece.remove_prefix(skipped);
+            skip -= skipped;
+            if (!piece.empty() && !take(piece))
+                return;
+        }
+    };
+}
+
+} // namespace
+
+// UTF-8 goes to the pane as it is: the bytes are the text.
+void TMemoLines::loadUtf8(core::fs::FileReader& file, std::size_t size, TEncoding encoding) {
+    const std::size_t markSize = core::encoding::byteOrderMark(encoding).size();
+    const TMemo::Pieces pieces = filePieces(file, markSize);
+    std::size_t characters = 0;
+    if (size == std::string::npos || size - markSize > memo_->capacity()) {
+        // Sized, and where the bytes alone do not settle the capacity, counted: every byte
+        // that does not continue a sequence starts a character.
+        size = markSize;
+        pieces([&](std::string_view piece) {
+            size += piece.size();
+            for (char c : piece)
+                characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            return true;
+        });
+        if (characters > memo_->capacity())
+            throw core::memoCapacityExceeded();
+    }
+    const std::size_t bytes = size - markSize;
+    if (!memo_->holdsText(bytes, pieces))
+        memo_->takeText(bytes, pieces);
+    memo_->useLineBreak(core::encoding::firstLineBreak(memo_->utf8Text()));
+    memo_->HideNote();
+}
+
+void TMemoLines::loadUtf16(core::fs::FileReader& file, TEncoding encoding) {
+    const bool big = encoding == TEncoding::Utf16Be;
+    const core::text::ReadPiece read = [&file](char* out, std::size_t room) {
+        return file.read(out, room);
+    };
+    const core::text::Sizes sizes = core::encoding::decodeUtf16(read, big);
+    if (sizes.characters > memo_->capacity())
+        throw core::memoCapacityExceeded();
+    const TMemo::Pieces pieces = [&](const std::function<bool(std::string_view)>& take) {
+        file.rewind();
+        core::encoding::decodeUtf16(read, big, take);
+    };
+    if (!memo_->holdsText(sizes.utf8, pieces))
+        memo_->takeText(sizes.utf8, pieces);
+    memo_->useLineBreak(core::encoding::firstLineBreak(memo_->utf8Text()));
+    memo_->HideNote();
+}
+
+void TMemoLines::LoadDocumentUndoably(std::string_view path) {
+    memo_->replaceUndoably([&] { LoadDocument(path); });
+}
+
+void TMemoLines::SaveDocument(std::string_view path) {
+    const TEncoding encoding = memo_->encoding_;
+    const std::string_view text = memo_->utf8Text();
+    if (encoding == TEncoding::Utf8) {
+        core::fs::saveFile(path, text); // the text is the file: nothing to convert or copy
+        memo_->HideNote();
+    } else {
+        const core::encoding::Encoded file = core::encoding::fromPane(text, encoding);
+        core::fs::saveFile(path, file.bytes);
+        if (file.references > 0)
+            memo_->ShowNote(core::encoding::referencesNote(path, file.references));
+        else if (file.replaced > 0)
+            memo_->ShowNote(core::encoding::replacedNote(path, encoding, file.replaced));
+        else
+            memo_->HideNote();
+    }
+    memo_->setEncoding(encoding);
+}
+
+TEncoding TMemoLines::readEncoding() const { return memo_->encoding(); }
+void TMemoLines::writeEncoding(TEncoding v) { memo_->setEncoding(v); }
 
 void TMemoLines::SaveToFile(std::string_view path) const {
     core::fs::saveFile(path, core::cp1251::encodeFromUtf8(memo_->utf8Text()));
@@ -239,6 +393,43 @@ void TMemo::takeText(const core::text::ReadPiece& read, const core::text::Sizes&
     });
 }
 
+bool TMemo::holdsText(std::size_t bytes, const Pieces& pieces) const {
+    std::string_view current = utf8Text();
+    if (current.size() != bytes)
+        return false;
+    bool same = true;
+    pieces([&](std::string_view piece) {
+        same = current.substr(0, piece.size()) == piece;
+        current.remove_prefix(std::min(piece.size(), current.size()));
+        return same;
+    });
+    return same && current.empty();
+}
+
+void TMemo::takeText(std::size_t bytes, const Pieces& pieces) {
+    replaceDocument(bytes, [&] {
+        pieces([this](std::string_view piece) {
+            SendScintilla(SCI_APPENDTEXT, piece.size(), piece.data());
+            return true;
+        });
+    });
+}
+
+void TMemo::useLineBreak(core::encoding::LineBreak lineBreak) {
+    using core::encoding::LineBreak;
+    SendScintilla(SCI_SETEOLMODE, lineBreak == LineBreak::Lf   ? long(SC_EOL_LF)
+                                  : lineBreak == LineBreak::Cr ? long(SC_EOL_CR)
+                                                               : long(SC_EOL_CRLF));
+}
+
+void TMemo::setEncoding(TEncoding encoding) {
+    encoding_ = encoding;
+    holdsDocument_ = true;
+    setAccessibleDescription(QStringLiteral("Кодировка: ") +
+                             QString::fromUtf8(core::encoding::name(encoding).data(),
+                                               static_cast<qsizetype>(core::encoding::name(encoding).size())));
+}
+
 bool TMemo::readModified() const { return forcedModified_ || SendScintilla(SCI_GETMODIFY) != 0; }
 
 void TMemo::writeModified(bool v) {
@@ -258,6 +449,7 @@ void TMemo::keep(void*& slot, void* document) {
 // The replaced text is kept as its whole document, which the replacement takes the place of:
 // nothing of it is copied, and the memory it holds is what it held on screen.
 void TMemo::replaceUndoably(const std::function<void()>& replace) {
+    const TEncoding encodingBefore = encoding_;
     void* before = SendScintillaPtrResult(SCI_GETDOCPOINTER);
     const bool hadText = SendScintilla(SCI_GETLENGTH) > 0;
     SendScintilla(SCI_ADDREFDOCUMENT, 0UL, before);
@@ -272,6 +464,7 @@ void TMemo::replaceUndoably(const std::function<void()>& replace) {
         return;
     }
     keep(replaced_, hadText ? before : nullptr);
+    replacedEncoding_ = encodingBefore;
     if (!hadText)
         SendScintilla(SCI_RELEASEDOCUMENT, 0UL, before);
     keep(replacing_, nullptr);
@@ -300,6 +493,12 @@ bool TMemo::undoReplacement() {
         return false;
     replacingWasClean_ = !readModified();
     showKept(replaced_, replacing_);
+    // The text comes back in its own encoding.
+    replacingEncoding_ = encoding_;
+    encoding_ = replacedEncoding_;
+    if (holdsDocument_)
+        setEncoding(encoding_);
+    HideNote();
     // The text comes back as one step, with no history of its own behind it.
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     // The text is now one that was neither loaded nor saved.
@@ -315,6 +514,11 @@ bool TMemo::redoReplacement() {
         return false;
     }
     showKept(replacing_, replaced_);
+    replacedEncoding_ = encoding_;
+    encoding_ = replacingEncoding_;
+    if (holdsDocument_)
+        setEncoding(encoding_);
+    HideNote();
     forcedModified_ = !replacingWasClean_;
     return true;
 }
@@ -339,6 +543,24 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     const bool redoKey = event->key() == Qt::Key_Y && mods == Qt::ControlModifier;
     if ((undoKey && undoReplacement()) || (redoKey && redoReplacement())) {
         event->accept();
+        return;
+    }
+    // Esc puts a note away, unless a list or tip of the editor's own is open to take it.
+    if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier && note_ && note_->isVisible() &&
+        SendScintilla(SCI_AUTOCACTIVE) == 0 && SendScintilla(SCI_CALLTIPACTIVE) == 0) {
+        HideNote();
+        event->accept();
+        return;
+    }
+    // Alt with a key is a command or nothing, never typing, as in an edit field: the editor
+    // would type the letter of an Alt combination that no menu or command takes. Alt with
+    // Ctrl is AltGr on some keyboards, and types.
+    if ((event->modifiers() & Qt::AltModifier) && !(event->modifiers() & Qt::ControlModifier) &&
+        !event->text().isEmpty()) {
+        QKeyEvent command(event->type(), event->key(), event->modifiers(), QString(),
+                          event->isAutoRepeat(), static_cast<ushort>(event->count()));
+        QsciScintilla::keyPressEvent(&command);
+        event->setAccepted(command.isAccepted());
         return;
     }
     QsciScintilla::keyPressEvent(event);
@@ -439,6 +661,84 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event) {
     menu.exec(event->globalPos());
 }
 
+void TMemo::PopupSubMenu(const std::string& name) {
+    refreshCommands();
+    QMenu menu(this);
+    QAction* current = nullptr; // the choice made, where the commands are choices
+    for (const Command& c : commands_)
+        if (c.spec.SubMenu == name) {
+            menu.addAction(c.action);
+            if (!current && c.action->isChecked())
+                current = c.action;
+        }
+    if (menu.isEmpty())
+        return;
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    QPoint at(static_cast<int>(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, caret)),
+              static_cast<int>(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, caret) +
+                               SendScintilla(SCI_TEXTHEIGHT, 0UL)));
+    // A caret scrolled out of sight opens the menu at the pane's corner.
+    if (!viewport()->rect().contains(at))
+        at = QPoint(0, 0);
+    // The keyboard starts on the choice made, which a screen reader reads out first: set once
+    // the menu is up, since showing it clears its active item.
+    if (current)
+        QMetaObject::invokeMethod(
+            &menu, [&menu, current] { menu.setActiveAction(current); }, Qt::QueuedConnection);
+    menu.exec(viewport()->mapToGlobal(at), current);
+}
+
+void TMemo::SubMenuShortCut(const std::string& name, const std::string& shortCut) {
+    auto* action = new QAction(this);
+    action->setShortcut(QKeySequence(QString::fromStdString(shortCut), QKeySequence::PortableText));
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, [this, name] { PopupSubMenu(name); });
+    subMenuKeys_.push_back({name, action});
+}
+
+void TMemo::ShowNote(const std::string& text) {
+    if (!note_)
+        note_ = new MemoNote(this);
+    note_->setText(QString::fromStdString(text));
+    // Hidden first, so that a note in place of another is announced like the first.
+    note_->hide();
+    note_->show();
+    placeNote();
+}
+
+void TMemo::HideNote() {
+    if (!note_ || note_->isHidden())
+        return;
+    note_->hide();
+    setViewportMargins(0, 0, 0, 0);
+}
+
+std::string TMemo::Note() const {
+    return note_ && !note_->isHidden() ? note_->text().toStdString() : std::string();
+}
+
+// The strip is cut from the bottom of the text's area, above the horizontal scroll bar, as
+// high as the note's wrapped text and never more than half the area.
+void TMemo::placeNote() {
+    if (!note_ || note_->isHidden())
+        return;
+    QRect area = contentsRect();
+    if (verticalScrollBar()->isVisible())
+        area.setRight(area.right() - verticalScrollBar()->width());
+    if (horizontalScrollBar()->isVisible())
+        area.setBottom(area.bottom() - horizontalScrollBar()->height());
+    const int height = std::max(0, std::min(note_->heightForWidth(area.width()), area.height() / 2));
+    if (viewportMargins().bottom() != height)
+        setViewportMargins(0, 0, 0, height);
+    note_->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+}
+
+void TMemo::resizeEvent(QResizeEvent* event) {
+    QsciScintilla::resizeEvent(event);
+    placeNote();
+}
+
 void TMemo::AddCommand(TMemoCommand command) {
     QAction* action = new QAction(QString::fromStdString(command.Caption), this);
     if (command.Caption.empty()) {
@@ -507,6 +807,12 @@ void TMemo::addCommandsTo(QMenu& menu) {
                                   [&](const auto& s) { return s.first == c.spec.SubMenu; });
         if (found == submenus.end()) {
             QMenu* sub = menu.addMenu(QString::fromStdString(c.spec.SubMenu));
+            // The key is shown beside the item; it works through the pane's own action.
+            for (const auto& [subMenu, key] : subMenuKeys_)
+                if (subMenu == c.spec.SubMenu) {
+                    sub->menuAction()->setShortcut(key->shortcut());
+                    sub->menuAction()->setShortcutContext(Qt::WidgetShortcut);
+                }
             found = submenus.insert(submenus.end(), {c.spec.SubMenu, sub});
         }
         found->second->addAction(c.action);

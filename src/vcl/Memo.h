@@ -2,10 +2,14 @@
 
 #include "Controls.h"
 
+#include <core/Encoding.h>
 #include <core/Text.h>
 
 #include <Qsci/qsciscintilla.h>
 
+namespace core::fs {
+class FileReader;
+}
 class QAction;
 class QMenu;
 
@@ -20,6 +24,7 @@ namespace vcl {
 
 class TMemo;
 class MemoAccessibility;
+class MemoNote;
 class MemoOffer;
 
 // A command that an addition to the editor puts on a pane: an item of the pane's context
@@ -35,7 +40,10 @@ struct TMemoCommand {
     std::function<void()> OnExecute{}; // runs through dispatch
 };
 
-// The memo's text as a whole: read from and written to files as Windows-1251 with CR LF.
+// The memo's text as a whole: read from and written to files as Windows-1251 with CR LF, or,
+// for a document, in the encoding the document carries.
+using TEncoding = core::encoding::Encoding;
+
 class TMemoLines {
 public:
     explicit TMemoLines(TMemo* memo);
@@ -52,12 +60,30 @@ public:
     void LoadFromFileUndoably(std::string_view path);
     void Clear();
 
+    // A document: the encoding is decided from the file's bytes (see core/Encoding.h) and
+    // kept as Encoding, its text shown with its own line breaks, and a new line takes the
+    // first of them. Windows-1251 follows LoadFromFile's rule, and a text cut at a NUL says
+    // so in a note, naming the offset and the bytes not shown. Fails as LoadFromFile does.
+    void LoadDocument(std::string_view path);
+    void LoadDocumentUndoably(std::string_view path);
+    // Writes the text in Encoding, byte for byte in UTF-8 and UTF-16 (a mark where the
+    // encoding has one); a note tells how many characters Windows-1251 took as references.
+    void SaveDocument(std::string_view path);
+
     // UTF-8
     Property<TMemoLines, std::string> Text{this, &TMemoLines::readText, &TMemoLines::writeText};
+    // The encoding the next SaveDocument writes.
+    Property<TMemoLines, TEncoding> Encoding{this, &TMemoLines::readEncoding,
+                                             &TMemoLines::writeEncoding};
 
 private:
     std::string readText() const;
     void writeText(std::string v);
+    TEncoding readEncoding() const;
+    void writeEncoding(TEncoding v);
+    void loadWindows1251(core::fs::FileReader& file, std::string_view path);
+    void loadUtf8(core::fs::FileReader& file, std::size_t size, TEncoding encoding);
+    void loadUtf16(core::fs::FileReader& file, TEncoding encoding);
 
     TMemo* memo_;
 };
@@ -90,6 +116,22 @@ public:
 
     // Adds a command after those added before; see TMemoCommand.
     void AddCommand(TMemoCommand command);
+    // Opens the commands of one submenu as a menu of their own at the caret.
+    void PopupSubMenu(const std::string& name);
+    // A key that does that from anywhere in the pane's window; the submenu's item shows it.
+    void SubMenuShortCut(const std::string& name, const std::string& shortCut);
+
+    // A note in a strip along the pane's bottom edge, for what a load or a save has to tell:
+    // it takes no room from the text and reaches a screen reader as a notification. It stays
+    // until the next note, the next load or save of a document, Esc in the pane or a click.
+    void ShowNote(const std::string& text); // UTF-8
+    void HideNote();
+    std::string Note() const; // empty while none is shown
+
+    // The encoding of the text as a document (see TMemoLines::LoadDocument); a screen reader
+    // hears it as the pane's description once the pane holds a document.
+    TEncoding encoding() const { return encoding_; }
+    void setEncoding(TEncoding encoding);
 
     // The text without a copy; valid until the text next changes.
     std::string_view utf8Text() const;
@@ -102,6 +144,13 @@ public:
     // leaving nothing to undo; decoded straight into the pane, with no copy of the whole.
     // When reading fails, the old text stays.
     void takeText(const core::text::ReadPiece& read, const core::text::Sizes& sizes);
+    // The same for a text of bytes bytes of UTF-8 that pieces hands, one at a time, to the
+    // function it is given (which returns false to stop it).
+    using Pieces = std::function<void(const std::function<bool(std::string_view)>& take)>;
+    bool holdsText(std::size_t bytes, const Pieces& pieces) const;
+    void takeText(std::size_t bytes, const Pieces& pieces);
+    // A new line typed takes this break.
+    void useLineBreak(core::encoding::LineBreak lineBreak);
 
     MemoAccessibility* accessibility() const { return access_.get(); }
 
@@ -147,7 +196,7 @@ public:
     std::string OfferedWord() const;
     // A short note under the caret, without a box to close: gone at the next key, a click
     // or after a few seconds; a screen reader hears it as the memo's description.
-    void ShowNote(const std::string& utf8);
+    void ShowCaretNote(const std::string& utf8);
     // A key that the memo answers itself while it has the focus, ahead of the window's
     // shortcut for the same key, whenever wanted() says so at that moment; otherwise the key
     // goes on as before. Both run through dispatch.
@@ -165,6 +214,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
@@ -197,6 +247,15 @@ private:
     bool forcedModified_ = false;
     std::unique_ptr<MemoAccessibility> access_;
 
+    friend class MemoNote;
+    friend class TMemoLines;
+    void placeNote();
+    MemoNote* note_ = nullptr;
+    TEncoding encoding_ = TEncoding::Windows1251;
+    TEncoding replacedEncoding_ = TEncoding::Windows1251;  // of the text replaced_ holds
+    TEncoding replacingEncoding_ = TEncoding::Windows1251; // of the text replacing_ holds
+    bool holdsDocument_ = false;
+
     struct Command {
         TMemoCommand spec;
         QAction* action;
@@ -204,6 +263,7 @@ private:
     void refreshCommands();
     void addCommandsTo(QMenu& menu);
     std::vector<Command> commands_;
+    std::vector<std::pair<std::string, QAction*>> subMenuKeys_;
 
     // What MemoCompletion.cpp keeps: made with the memo, one of its children.
     friend class MemoOffer;

@@ -345,15 +345,33 @@ void MemoAccessibility::beginReplace() {
     replacing_ = true;
 }
 
-// As Qt's own text fields do: the new text in full, the old one by its length.
+// As Qt's own text fields do, the old text by its length and the new one in full, but in
+// slices: a reader gets every character at its offset, and the text is never copied whole
+// beside the pane's own, which would take more memory than the document itself.
 void MemoAccessibility::endReplace() {
     if (!replacing_)
         return;
     replacing_ = false;
     caret_ = -1;
-    QAccessibleTextUpdateEvent event(memo_, 0, QString(lengthBefore_, QLatin1Char(' ')),
-                                     text(0, memo_->SendScintilla(Sci::SCI_GETLENGTH)));
-    notify(event);
+    constexpr int kSlice = 1 << 16; // characters, or bytes of UTF-8
+    for (int left = lengthBefore_; left > 0; left -= kSlice) {
+        QAccessibleTextRemoveEvent event(memo_, 0, QString(std::min(left, kSlice), QLatin1Char(' ')));
+        notify(event);
+    }
+    const long length = memo_->SendScintilla(Sci::SCI_GETLENGTH);
+    int offset = 0;
+    for (long from = 0; from < length;) {
+        long to = std::min(length, from + kSlice);
+        // A slice ends between characters.
+        while (to < length &&
+               (static_cast<unsigned char>(memo_->SendScintilla(Sci::SCI_GETCHARAT, static_cast<unsigned long>(to))) & 0xC0) == 0x80)
+            ++to;
+        const QString slice = text(from, to);
+        QAccessibleTextInsertEvent event(memo_, offset, slice);
+        notify(event);
+        offset += static_cast<int>(slice.size());
+        from = to;
+    }
 }
 
 void MemoAccessibility::modified(int position, int type, int length) {

@@ -370,7 +370,7 @@ bool TMemo::OfferShown() const {
 std::string TMemo::OfferedWord() const {
     return offer_->current();
 }
-void TMemo::ShowNote(const std::string& utf8) {
+void TMemo::ShowCaretNote(const std::string& utf8) {
     offer_->showNote(QString::fromStdString(utf8));
 }
 

@@ -7,13 +7,44 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QApplication>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QShortcut>
+#include <QStyleOptionMenuItem>
 
 namespace vcl {
 
+namespace {
+
+// The style draws a bar's item highlighted only while its menu is open, so after F10 or Alt
+// nothing showed which item the keyboard was on: the item the bar has active is drawn as an
+// open one is, whether its menu is open or not.
+class BarStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuBarItem && item && (item->state & State_Selected) &&
+            (item->state & State_Enabled) && !(item->state & State_Sunken)) {
+            QStyleOptionMenuItem active = *item;
+            active.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &active, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+} // namespace
+
 TMainMenu::TMainMenu(TForm* form, const char* name) : QMenuBar(form), form_(form) {
     setObjectName(QString::fromLatin1(name));
+    // A style of its own kind rather than the application's, which the proxy would own.
+    auto* style = new BarStyle(QApplication::style()->name());
+    style->setParent(this);
+    setStyle(style);
     // The bar is the window's own, whatever the desktop would rather do with it.
     setNativeMenuBar(false);
     form_->setMenuBar(this);

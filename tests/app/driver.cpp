@@ -7,16 +7,26 @@
 //                    "added" and how many microseconds the press took; with K, the process
 //                    is killed (SIGKILL) K microseconds after the press began, and waits for it
 //   answer BUTTON    the next message box is answered with BUTTON (else its first button)
+//   focus NAME       gives the keyboard focus to the editor window's control NAME
+//   key KEYS [TEXT]  presses KEYS ("Alt+C", "F10"; "Alt" alone is pressed and let go) as the
+//                    keyboard does, carrying TEXT, through the window system's way in
+//   print memo|bar   prints "memo: " and the editor pane's text, or "bar: " and the menu
+//                    bar's active item
 //   close            closes the editor window
 //   wait             prints "waiting" and does nothing more
-// Every message box shown is printed as "box: TEXT"; the splash is closed as soon as it is
-// up, so no run waits for its timer.
+// Every message box shown is printed as "box: TEXT", the text as its label shows it and a
+// screen reader reads it; the splash is closed as soon as it is up, so no run waits for its
+// timer.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -83,8 +93,9 @@ private:
             dialog->selectFile(fileAnswer_);
             static_cast<QDialog*>(dialog)->accept(); // as the dialog's own button does
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            // As it reads: without the zero-width spaces that let a long path wrap.
-            say(QStringLiteral("box: ") + box->text().remove(QChar(0x200B)));
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QAccessibleInterface* heard = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
+            say(QStringLiteral("box: ") + (heard ? heard->text(QAccessible::Name) : box->text()));
             QList<QAbstractButton*> buttons = box->buttons();
             QAbstractButton* chosen = buttons.isEmpty() ? nullptr : buttons.first();
             for (QAbstractButton* b : buttons)
@@ -138,11 +149,36 @@ private:
             }
         } else if (word == QLatin1String("answer")) {
             boxAnswer_ = rest;
+        } else if (word == QLatin1String("focus")) {
+            window("Form1")->activateWindow();
+            control<QWidget>("Form1", rest.toLatin1().constData())->setFocus();
+        } else if (word == QLatin1String("key")) {
+            press(rest.section(u' ', 0, 0), rest.section(u' ', 1));
+        } else if (word == QLatin1String("print")) {
+            if (rest == QLatin1String("memo")) {
+                say(QStringLiteral("memo: ") + control<QsciScintilla>("Form1", "Memo2")->text());
+            } else {
+                QAction* active = control<QMenuBar>("Form1", "MainMenu1")->activeAction();
+                say(QStringLiteral("bar: ") + (active ? active->text() : QStringLiteral("none")));
+            }
         } else if (word == QLatin1String("close")) {
             window("Form1")->close();
         } else if (word == QLatin1String("wait")) {
             say(QStringLiteral("waiting"));
         }
+    }
+
+    static void press(const QString& keys, const QString& text) {
+        QWindow* target = QGuiApplication::focusWindow();
+        if (keys == QLatin1String("Alt")) {
+            // A modifier's own events carry it only as it is let go.
+            QTest::sendKeyEvent(QTest::Press, target, Qt::Key_Alt, QString(), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, target, Qt::Key_Alt, QString(), Qt::AltModifier);
+            return;
+        }
+        const QKeyCombination combination = QKeySequence(keys, QKeySequence::PortableText)[0];
+        QTest::sendKeyEvent(QTest::Click, target, combination.key(), text,
+                            combination.keyboardModifiers());
     }
 
     QStringList steps_;

@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -285,3 +286,48 @@ TEST_F(Executable, WhatAnotherUserPlantsInASharedFolderMakesNoSaveWriteElsewhere
 }
 
 } // namespace
+
+namespace {
+
+// The lines the driver printed that start with prefix.
+std::vector<std::string> linesOf(const std::string& out, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::stringstream s(out);
+    for (std::string line; std::getline(s, line);)
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+// Faults a user met: a message that is not the message (an invisible character after the
+// base directory's separator), Alt with a letter typing the letter into the document, and F10
+// or Alt leaving the bar with nothing highlighted to show where the keyboard is.
+TEST_F(Executable, MessagesAltAndF10AreAsTheUserExpects) {
+    fs::remove(library + "/Теги.txt");
+    Ran r = run("focus Memo2\nkey Alt+C c\nkey Alt+И и\nkey Alt+Shift+5 %\nprint memo\n"
+                "key F10\nprint bar\nkey Right\nprint bar\nkey Escape\nprint bar\n"
+                "key Alt\nprint bar\nkey Escape\nclose");
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> boxes = linesOf(r.out, "box: ");
+    ASSERT_FALSE(boxes.empty()) << r.out;
+    EXPECT_EQ(boxes.front(), "box: Cannot open file " + library + "\\Теги.txt.");
+    EXPECT_EQ(r.out.find("\u200B"), std::string::npos);
+    EXPECT_EQ(linesOf(r.out, "memo: "), std::vector<std::string>{"memo: "});
+    EXPECT_EQ(linesOf(r.out, "bar: "),
+              (std::vector<std::string>{"bar: Искать в базе данных",
+                                        "bar: Добавить информацию о об теги ,которого тут нет",
+                                        "bar: none", "bar: Искать в базе данных"}));
+}
+
+// A page written today, in UTF-8 with LF breaks, opened, typed into and saved: the typed
+// line is UTF-8 too, and ends as the page's own lines end.
+TEST_F(Executable, AUtf8PageStaysUtf8) {
+    std::ofstream(base + "/page.htm", std::ios::binary) << "<p>Привет</p>\n";
+    Ran r = run("open " + base + "/page.htm\ntype <h1>Заголовок</h1>\nfocus Memo2\nkey Return \n"
+                "save " + base + "/saved.htm\nclose");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(bytesOf("saved.htm"), "<h1>Заголовок</h1>\n<p>Привет</p>\n");
+    EXPECT_TRUE(linesOf(r.out, "box: ").empty()) << r.out;
+}

@@ -144,3 +144,62 @@ TEST_F(Keyboard, TheDhtmlButtonsArePressedWithEnterAndSpace) {
 }
 
 } // namespace
+
+namespace {
+
+// How many pixels of a widget's picture within a rectangle are of the colour.
+int pixelsOf(QWidget* widget, const QRect& area, const QColor& colour) {
+    const QImage picture = widget->grab().toImage();
+    const qreal scale = picture.devicePixelRatio();
+    int n = 0;
+    for (int y = int(area.top() * scale); y <= int(area.bottom() * scale); ++y)
+        for (int x = int(area.left() * scale); x <= int(area.right() * scale); ++x)
+            n += picture.pixelColor(x, y) == colour;
+    return n;
+}
+
+} // namespace
+
+// The bar shows which item the keyboard is on, after F10 as after a lone Alt, and follows it.
+TEST_F(Keyboard, F10AndAltHighlightTheActiveItemOfTheBar) {
+    auto* bar = Form1->MainMenu1;
+    const QColor highlight = bar->palette().color(QPalette::Highlight);
+    const QRect first = bar->actionGeometry(Form1->N1);
+    const QRect second = bar->actionGeometry(Form1->N3);
+    EXPECT_EQ(pixelsOf(bar, first, highlight), 0);
+    key(Qt::Key_F10);
+    ASSERT_EQ(bar->activeAction(), Form1->N1);
+    EXPECT_GT(pixelsOf(bar, first, highlight), first.width() * first.height() / 2);
+    key(Qt::Key_Right);
+    EXPECT_EQ(bar->activeAction(), Form1->N3);
+    EXPECT_EQ(pixelsOf(bar, first, highlight), 0);
+    EXPECT_GT(pixelsOf(bar, second, highlight), second.width() * second.height() / 2);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_EQ(pixelsOf(bar, second, highlight), 0);
+
+    // A lone Alt, pressed and let go, as the keyboard sends it.
+    QTest::keyPress(focus(), Qt::Key_Alt);
+    QTest::keyRelease(focus(), Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(bar->activeAction(), Form1->N1);
+    EXPECT_GT(pixelsOf(bar, first, highlight), first.width() * first.height() / 2);
+    key(Qt::Key_Escape);
+}
+
+// Alt with a letter that names no menu types nothing into the document, Latin or Cyrillic;
+// a key of the document's own still works.
+TEST_F(Keyboard, AltWithALetterThatNamesNoMenuTypesNothing) {
+    Form1->Memo2->setFocus();
+    const std::pair<Qt::Key, QString> keys[] = {{Qt::Key_C, QStringLiteral("c")},
+                                                {Qt::Key(0x0418), QStringLiteral("и")},
+                                                {Qt::Key_X, QStringLiteral("x")}};
+    for (const auto& [code, text] : keys)
+        QTest::sendKeyEvent(QTest::Click, Form1->Memo2, code, text, Qt::AltModifier);
+    EXPECT_EQ(Form1->Memo2->Text.get(), "");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    testing_support::type(Form1->Memo2, "ab");
+    key(Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier); // a rectangular selection
+    EXPECT_EQ(Form1->Memo2->SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE), 1);
+    EXPECT_EQ(Form1->Memo2->Text.get(), "ab");
+    EXPECT_THAT(boxes.texts, IsEmpty());
+}

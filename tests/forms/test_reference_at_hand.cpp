@@ -179,15 +179,17 @@ TEST_F(ReferenceAtHand, TheOffersCanBeSwitchedOffInTheContextMenu) {
 
 TEST_F(ReferenceAtHand, AScreenReaderHearsTheOfferedTagAndItsDefinition) {
     QAccessible::setActive(true);
-    typeIn("<ta");
     QAccessibleInterface* document = QAccessible::queryAccessibleInterface(pane());
+    const std::string own = document->text(QAccessible::Description).toStdString();
+    typeIn("<ta");
     EXPECT_EQ(document->text(QAccessible::Name), QStringLiteral("Документ"));
     EXPECT_EQ(document->text(QAccessible::Description).toStdString(),
               "table — таблица из строк и ячеек");
     QTest::keyClick(pane(), Qt::Key_Down);
     EXPECT_EQ(document->text(QAccessible::Description).toStdString(), "tabset — свой тег");
+    // Closed, the offer gives the pane back its own description.
     QTest::keyClick(pane(), Qt::Key_Escape);
-    EXPECT_EQ(document->text(QAccessible::Description).toStdString(), "");
+    EXPECT_EQ(document->text(QAccessible::Description).toStdString(), own);
     QAccessible::setActive(false);
 }
 

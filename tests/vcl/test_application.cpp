@@ -6,6 +6,8 @@
 #include <core/Messages.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QClipboard>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -112,27 +114,48 @@ TEST(Dispatch, TheRealBoxIsACriticalOneWithOneOkModalForTheProgram) {
 }
 
 // A path far longer than a line wraps inside the box instead of running off its edge, so
-// the start and the end of the message are both seen.
-TEST(Dispatch, ALongPathWrapsInsideTheBox) {
-    const std::string path = "/library\\Data\\" + std::string(3000, 'x') + ".txt";
-    QString text;
-    int labelWidth = 0, lineHeight = 0, labelHeight = 0;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        ASSERT_NE(label, nullptr);
-        text = box->text();
-        labelWidth = label->sizeHint().width();
-        labelHeight = label->sizeHint().height();
-        lineHeight = label->fontMetrics().height();
-        box->buttons().first()->click();
-    });
-    vcl::showException("Cannot open file " + path);
-    EXPECT_EQ(text.remove(QChar(0x200B)).toStdString(),
-              core::errorBoxText("Cannot open file " + path));
-    EXPECT_LT(labelWidth, 1000);
-    EXPECT_GT(labelHeight, 10 * lineHeight);
+// the start and the end of the message are both seen; and the message is the message, with
+// nothing added to let it wrap, for a copy and for a screen reader alike.
+TEST(Dispatch, ALongPathWrapsInsideTheBoxAndTheTextIsTheMessage) {
+    for (std::size_t length : {20u, 200u, 3000u}) {
+        const std::string path = "/library\\Data\\" + std::string(length, 'x') + ".txt";
+        QString text, heard, copied;
+        QRect screen, boxArea, labelArea;
+        int lineHeight = 0, needed = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            text = box->text();
+            heard = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+            // Selected with the mouse from its first character to its last, and copied.
+            const QRect r = label->contentsRect();
+            QTest::mousePress(label, Qt::LeftButton, {}, r.topLeft() + QPoint(0, 2));
+            QTest::mouseMove(label, r.bottomRight() - QPoint(1, 1));
+            QTest::mouseRelease(label, Qt::LeftButton, {}, r.bottomRight() - QPoint(1, 1));
+            QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+            copied = QApplication::clipboard()->text();
+            screen = box->screen()->availableGeometry();
+            boxArea = box->geometry();
+            labelArea = QRect(label->mapTo(box, QPoint(0, 0)), label->size());
+            lineHeight = label->fontMetrics().height();
+            needed = label->heightForWidth(label->width());
+            box->buttons().first()->click();
+        });
+        vcl::showException("Cannot open file " + path);
+        const QString message = QString::fromStdString(core::errorBoxText("Cannot open file " + path));
+        EXPECT_EQ(text, message);
+        EXPECT_EQ(heard, message);
+        EXPECT_EQ(copied, message);
+        // The box fits the screen, the label the box, and every line of the text the label.
+        EXPECT_LE(boxArea.width(), screen.width());
+        EXPECT_TRUE(QRect(QPoint(0, 0), boxArea.size()).contains(labelArea));
+        EXPECT_GE(labelArea.height(), needed);
+        if (length == 3000) {
+            EXPECT_GT(labelArea.height(), 10 * lineHeight);
+        }
+    }
 }
 
 TEST(Application, TitleIsTakenFromTheExecutable) {

@@ -524,7 +524,9 @@ TEST_F(MemoReader, TypingAndDeletingAreReportedWhereTheyHappen) {
     EXPECT_EQ(text()->cursorPosition(), 7);
 }
 
-TEST_F(MemoReader, ALoadIsReportedAsOneChangeOfTheWholeText) {
+// A load is the old text's removal and the new text's insertion, told in slices that add up
+// to the whole text at its offsets, so that the telling never holds a copy of all of it.
+TEST_F(MemoReader, ALoadIsReportedAsTheWholeTextInSlices) {
     QAccessible::setActive(true);
     memo->Lines->Text = "old";
     told.clear();
@@ -534,10 +536,26 @@ TEST_F(MemoReader, ALoadIsReportedAsOneChangeOfTheWholeText) {
     folder.write("in.htm", bytes);
     memo->Lines->LoadFromFile(folder.file("in.htm"));
     settle();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].type, QAccessible::TextUpdated);
-    EXPECT_EQ(told[0].text, QString::fromStdString(core::text::normaliseToUtf8(bytes)));
-    EXPECT_EQ(text()->characterCount(), told[0].text.size());
+    int removed = 0;
+    QString inserted;
+    std::size_t insertions = 0;
+    for (const Told& t : told) {
+        if (t.type == QAccessible::TextRemoved) {
+            EXPECT_EQ(t.position, 0);
+            EXPECT_TRUE(inserted.isEmpty()); // the old text goes first
+            removed += static_cast<int>(t.text.size());
+        } else {
+            ASSERT_EQ(t.type, QAccessible::TextInserted);
+            EXPECT_EQ(t.position, inserted.size());
+            EXPECT_LE(t.text.size(), 65536);
+            inserted += t.text;
+            ++insertions;
+        }
+    }
+    EXPECT_EQ(removed, 3);
+    EXPECT_GT(insertions, 1u);
+    EXPECT_EQ(inserted, QString::fromStdString(core::text::normaliseToUtf8(bytes)));
+    EXPECT_EQ(text()->characterCount(), inserted.size());
 }
 
 namespace {

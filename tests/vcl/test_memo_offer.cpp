@@ -202,7 +202,7 @@ TEST_F(MemoOffer, AScreenReaderHearsTheCurrentWordAndItsNote) {
 TEST_F(MemoOffer, ANoteUnderTheCaretGoesAtTheNextKey) {
     QAccessible::setActive(true);
     memo->Text = "<xyz>";
-    memo->ShowNote("Тега «xyz» нет в справочнике");
+    memo->ShowCaretNote("Тега «xyz» нет в справочнике");
     QLabel* note = tip("Note");
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isVisible());
