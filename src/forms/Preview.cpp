@@ -32,15 +32,17 @@ CopyHolder* holderOf(TForm1* form) {
 
 } // namespace
 
-// Documents are saved as Windows-1251, with what the code page lacks as character references.
-Page encode(std::string_view utf8Text) {
-    return {core::cp1251::encodeFromUtf8(utf8Text), "windows-1251"};
+Page encode(std::string_view utf8Text, core::encoding::Encoding encoding) {
+    // What Windows-1251 lacks goes as character references, as a save writes it.
+    if (encoding == core::encoding::Encoding::Windows1251)
+        return {core::cp1251::encodeFromUtf8(utf8Text), "windows-1251"};
+    return {std::string(utf8Text), "utf-8"};
 }
 
 std::string documentFolder() { return core::fs::currentDirectory(); }
 
 void showInBrowser() {
-    const Page page = encode(Form1->Memo2->utf8Text());
+    const Page page = encode(Form1->Memo2->utf8Text(), Form1->Memo2->Lines->Encoding);
     const std::string copy = holderOf(Form1)->copy.write(core::preview::withBase(
         page.bytes, page.charset, core::preview::folderUrl(documentFolder())));
     vcl::OpenInBrowser(copy);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <core/Encoding.h>
+
 #include <string>
 #include <string_view>
 
@@ -12,8 +14,9 @@ struct Page {
     std::string bytes;
     std::string charset;
 };
-// The text's bytes as saving the document would write them.
-Page encode(std::string_view utf8Text);
+// The text's bytes as saving the document would write them where its encoding is one a
+// <meta charset> can declare in place; a UTF-16 document goes as UTF-8, which shows the same.
+Page encode(std::string_view utf8Text, core::encoding::Encoding encoding);
 
 // The folder the document's relative links are read from: the one the user last opened or
 // saved a file in (a confirmed file dialog moves the current directory there), else the one

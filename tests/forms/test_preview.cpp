@@ -129,6 +129,12 @@ TEST_F(Preview, F5ShowsTheTextAsItStandsFromAPrivateCopyThatLoadsWhatLiesBesideT
     EXPECT_EQ(filesIn(privateFolder), std::vector<std::string>{"preview.htm"});
     EXPECT_THAT(read(copy), testing::EndsWith(cp(kTyped) + "!"));
 
+    // A document that is UTF-8 goes as UTF-8, every character as it is.
+    Form1->Memo2->Lines->Encoding = core::encoding::Encoding::Utf8;
+    QTest::keyClick(Form1->Memo2, Qt::Key_F5);
+    EXPECT_EQ(read(copy), page.substr(0, at) + "<meta charset=\"utf-8\"><base href=\"file://" +
+                              folder.file("site") + "/\">" + page.substr(at) + kTyped + "!");
+
     // The copy goes when the program ends.
     app_.reset();
     EXPECT_THAT(made(), IsEmpty());
