@@ -385,6 +385,8 @@ void TMemo::wheelEvent(QWheelEvent* event) {
 bool TMemo::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
 
 void TMemo::focusInEvent(QFocusEvent* event) {
+    // A match found from elsewhere is now seen as the selection it is.
+    ClearMatchMark();
     showSelection(true);
     QsciScintilla::focusInEvent(event);
 }

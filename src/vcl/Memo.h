@@ -3,6 +3,7 @@
 #include "Controls.h"
 
 #include <core/Text.h>
+#include <core/TextSearch.h>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -167,6 +168,41 @@ private:
     void refreshCommands();
     void addCommandsTo(QMenu& menu);
     std::vector<Command> commands_;
+
+    // --- Finding, replacing and going to a line (MemoSearch.cpp) ---
+    // Positions are byte offsets in the UTF-8 text.
+public:
+    struct TMatch {
+        long start = -1; // -1: no match anywhere
+        long end = -1;
+        bool wrapped = false; // found only past the end (or the start) of the text
+    };
+    // The first match at or after from, or going back the last that ends by from; where
+    // there is none, the search goes on from the other end of the text.
+    TMatch FindMatch(const core::search::Pattern& pattern, long from, bool forward) const;
+    // Matches that start in from..to, counted without overlaps from the first.
+    std::size_t CountMatches(const core::search::Pattern& pattern, long from, long to) const;
+    // Selects a match, caret at its end, and shows it: a match off screen is brought to the
+    // middle of it. While the memo does not have the focus, where its selection is not seen,
+    // the match is marked all the same.
+    void ShowMatch(long start, long end);
+    void ClearMatchMark();
+    // Replaces start..end with text as one step of the history, selecting what was put in.
+    void ReplaceRange(long start, long end, const std::string& text);
+    // Replaces every match in one step of the history; the caret's line stays where it is on
+    // the screen. Returns how many were replaced.
+    std::size_t ReplaceAll(const core::search::Pattern& pattern, const std::string& text);
+    long SelectionStart() const;
+    long SelectionEnd() const;
+    long TextLength() const;
+    // Lines counted from 1.
+    int LineCount() const;
+    int CaretLine() const;
+    void GoToLine(int line);
+
+private:
+    void selectShown(long start, long end);
+    long markStart_ = -1, markEnd_ = -1;
 };
 
 } // namespace vcl
