@@ -180,8 +180,10 @@ public:
     // The first match at or after from, or going back the last that ends by from; where
     // there is none, the search goes on from the other end of the text.
     TMatch FindMatch(const core::search::Pattern& pattern, long from, bool forward) const;
-    // Matches that start in from..to, counted without overlaps from the first.
-    std::size_t CountMatches(const core::search::Pattern& pattern, long from, long to) const;
+    // Matches that start in from..to, counted without overlaps from the first; resume, where
+    // given, is where counting goes on: the end of the last match, or to.
+    std::size_t CountMatches(const core::search::Pattern& pattern, long from, long to,
+                             long* resume = nullptr) const;
     // Selects a match, caret at its end, and shows it: a match off screen is brought to the
     // middle of it. While the memo does not have the focus, where its selection is not seen,
     // the match is marked all the same.

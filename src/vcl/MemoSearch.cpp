@@ -37,15 +37,20 @@ TMemo::TMatch TMemo::FindMatch(const core::search::Pattern& pattern, long from, 
     return match;
 }
 
-std::size_t TMemo::CountMatches(const core::search::Pattern& pattern, long from, long to) const {
+std::size_t TMemo::CountMatches(const core::search::Pattern& pattern, long from, long to,
+                                long* resume) const {
     const std::string_view text = utf8Text();
     const std::size_t end = std::min<std::size_t>(at(to), text.size());
-    std::size_t count = 0;
     // A match may start before to and end after it.
-    for (std::size_t found = pattern.next(text, at(from), std::min(text.size(), end + pattern.length() - 1));
-         found != npos && found < end;
-         found = pattern.next(text, found + pattern.length(), text.size()))
+    const std::size_t limit = std::min(text.size(), end + pattern.length() - 1);
+    std::size_t count = 0, next = at(from);
+    for (std::size_t found = pattern.next(text, next, limit); found != npos;
+         found = pattern.next(text, next, limit)) {
         ++count;
+        next = found + pattern.length();
+    }
+    if (resume)
+        *resume = static_cast<long>(std::max(next, end));
     return count;
 }
 

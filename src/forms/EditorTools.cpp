@@ -1,0 +1,6 @@
+#include "EditorTools.h"
+
+#include "FindBar.h"
+#include "Unit1.h"
+
+void addEditorTools(TForm1* form) { new TFindBar(form->Memo2); }

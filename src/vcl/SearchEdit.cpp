@@ -1,0 +1,61 @@
+#include "SearchEdit.h"
+
+#include "Application.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
+
+namespace vcl {
+
+TSearchEdit::TSearchEdit(QWidget* parent, const char* name) : TEdit(parent, name) {
+    clear();
+    connect(this, &QLineEdit::textChanged, this, [this] { raiseEvent(OnChange, this); });
+}
+
+void TSearchEdit::writeDescription(std::string v) {
+    const QString text = QString::fromStdString(v);
+    if (text == accessibleDescription())
+        return;
+    setAccessibleDescription(text);
+    // Qt tells of a new description only from Qt 6.5 on.
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void TSearchEdit::keyPressEvent(QKeyEvent* event) {
+    WORD key = 0;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        key = VK_RETURN;
+        break;
+    case Qt::Key_Escape:
+        key = VK_ESCAPE;
+        break;
+    case Qt::Key_Up:
+        key = VK_UP;
+        break;
+    case Qt::Key_Down:
+        key = VK_DOWN;
+        break;
+    default:
+        break;
+    }
+    if (key && OnKeyDown) {
+        TShiftState shift = 0;
+        if (event->modifiers() & Qt::ShiftModifier)
+            shift |= ssShift;
+        if (event->modifiers() & Qt::AltModifier)
+            shift |= ssAlt;
+        if (event->modifiers() & Qt::ControlModifier)
+            shift |= ssCtrl;
+        raiseEvent(OnKeyDown, this, key, shift);
+        if (key == 0) {
+            event->accept();
+            return;
+        }
+    }
+    TEdit::keyPressEvent(event);
+}
+
+} // namespace vcl
