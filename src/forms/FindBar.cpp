@@ -34,10 +34,6 @@ TFindBar::TFindBar(TMemo* memo) : TBarPanel(memo->parentWidget(), "FindBar"), me
     MatchCaseBox->Caption = "Учитывать р&егистр";
     WholeWordBox = new TCheckBox(this, "WholeWordBox");
     WholeWordBox->Caption = "&Слово целиком";
-    StatusLabel = new TLabel(this, "StatusLabel");
-    StatusLabel->Caption = "";
-    CloseButton = new TButton(this, "CloseButton");
-    CloseButton->Caption = "Закрыть";
 
     ReplaceLabel = new TLabel(this, "ReplaceLabel");
     ReplaceLabel->Caption = "За&менить на:";
@@ -61,6 +57,19 @@ TFindBar::TFindBar(TMemo* memo) : TBarPanel(memo->parentWidget(), "FindBar"), me
     GoButton = new TButton(this, "GoButton");
     GoButton->Caption = "Перейти";
     StartRowAt(LineLabel);
+
+    // Last on whichever row is the last one shown.
+    CloseButton = new TButton(this, "CloseButton");
+    CloseButton->Caption = "Закрыть";
+    StatusLabel = new TLabel(this, "StatusLabel");
+    StatusLabel->Caption = "";
+
+    // The two fields first, then what acts on them.
+    TControl* order[] = {FindEdit, ReplaceEdit, NextButton, PreviousButton, MatchCaseBox,
+                         WholeWordBox, ReplaceButton, ReplaceAllButton, LineEdit, GoButton,
+                         CloseButton};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i]->widget(), order[i + 1]->widget());
 
     CountTimer = new TTimer(this, "CountTimer");
     CountTimer->Enabled = false;

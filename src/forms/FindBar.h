@@ -28,8 +28,6 @@ public:
     vcl::TButton* PreviousButton;
     vcl::TCheckBox* MatchCaseBox;
     vcl::TCheckBox* WholeWordBox;
-    vcl::TLabel* StatusLabel;
-    vcl::TButton* CloseButton;
     vcl::TLabel* ReplaceLabel;
     vcl::TSearchEdit* ReplaceEdit;
     vcl::TButton* ReplaceButton;
@@ -38,6 +36,8 @@ public:
     vcl::TSearchEdit* LineEdit;
     vcl::TLabel* LineCountLabel;
     vcl::TButton* GoButton;
+    vcl::TButton* CloseButton;
+    vcl::TLabel* StatusLabel;
     vcl::TTimer* CountTimer;
 
     // The bar as each command opens it; focus goes to its first field.

@@ -82,7 +82,7 @@ void TBarPanel::arrange() {
         if (!w || w->isWindow() || w->isHidden())
             continue;
         const QSize hint = w->sizeHint();
-        const QSize size(std::max(w->width(), hint.width()), std::max(w->height(), hint.height()));
+        const QSize size(std::max(w->width(), hint.width()), hint.height());
         const bool full = x > inside.left() && x + size.width() > inside.right() + 1;
         if (!rows.back().empty() && (full || rowStarts_.count(w))) {
             rows.emplace_back();
