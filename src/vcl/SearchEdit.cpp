@@ -7,6 +7,9 @@
 
 namespace vcl {
 
+core::Seam<TSearchEdit::Notice> TSearchEdit::noticeSeam{
+    [](QAccessibleEvent* event) { QAccessible::updateAccessibility(event); }};
+
 TSearchEdit::TSearchEdit(QWidget* parent, const char* name) : TEdit(parent, name) {
     clear();
     connect(this, &QLineEdit::textChanged, this, [this] { raiseEvent(OnChange, this); });
@@ -19,7 +22,7 @@ void TSearchEdit::writeDescription(std::string v) {
     setAccessibleDescription(text);
     // Qt tells of a new description only from Qt 6.5 on.
     QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
+    noticeSeam(&event);
 }
 
 void TSearchEdit::keyPressEvent(QKeyEvent* event) {

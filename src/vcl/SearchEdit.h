@@ -2,8 +2,12 @@
 
 #include "Edit.h"
 
+#include <core/Seam.h>
+
 #include <cstdint>
 #include <functional>
+
+class QAccessibleEvent;
 
 namespace vcl {
 
@@ -28,6 +32,10 @@ public:
     // last search (UTF-8); a reader with the focus in the field hears each change of it.
     Property<TSearchEdit, std::string> AccessibleDescription{
         this, &TSearchEdit::readDescription, &TSearchEdit::writeDescription};
+
+    // Where the notice of a new description goes: to the assistive client, or to a test.
+    using Notice = std::function<void(QAccessibleEvent* event)>;
+    static core::Seam<Notice> noticeSeam;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
