@@ -9,6 +9,9 @@
 
 class QAction;
 class QMenu;
+class QsciLexerCSS;
+class QsciLexerHTML;
+class QTimer;
 
 #include <cstddef>
 #include <functional>
@@ -33,6 +36,7 @@ struct TMemoCommand {
     std::function<bool()> Checked{};   // set: a check item showing this state
     std::function<bool()> Enabled{};   // unset: always enabled
     std::function<void()> OnExecute{}; // runs through dispatch
+    std::function<std::string()> CaptionNow{}; // set: the caption as it reads now (UTF-8)
 };
 
 // The memo's text as a whole: read from and written to files as Windows-1251 with CR LF.
@@ -205,6 +209,61 @@ public:
 private:
     void selectShown(long start, long end);
     long markStart_ = -1, markEnd_ = -1;
+
+    // --- HTML colouring (MemoColouring.cpp) ---
+    // Tags, attribute names and values, comments, entities, and the CSS and JavaScript within,
+    // by Scintilla's own lexers, in the memo's font, in colours that stand out from its
+    // background. Text is styled as it comes into view, never the whole document at once.
+public:
+    // Documents of up to ColouringLimit bytes of UTF-8 can be coloured; 0, as for a plain
+    // text pane, keeps every document free of style bytes.
+    Property<TMemo, std::size_t> ColouringLimit{this, &TMemo::readColouringLimit,
+                                                &TMemo::writeColouringLimit};
+    static constexpr std::size_t kColouringLimit = std::size_t(8) << 20;
+    // Whether documents within the limit are coloured.
+    Property<TMemo, bool> Colouring{this, &TMemo::readColouring, &TMemo::writeColouring};
+    bool Coloured() const;
+    // The document is plain because it is larger than the limit.
+    bool OverColouringLimit() const;
+    // Colours a document larger than the limit all the same: it is made again with room for
+    // its styles, which starts its editing history afresh.
+    void ColourAnyway();
+    // The styles that colouring can give text.
+    static std::vector<int> colouringStyles();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    std::size_t readColouringLimit() const { return colouringLimit_; }
+    void writeColouringLimit(std::size_t v);
+    bool readColouring() const { return colouring_; }
+    void writeColouring(bool v);
+    bool hasStyleBytes() const;
+    bool wantsStyleBytes(std::size_t bytes) const;
+    void remakeEmptyDocument();
+    // Replaces the whole text with a copy of text (which may be the memo's own), as
+    // setUtf8Text does.
+    void copyIntoNewDocument(std::string_view text);
+    void setUpLexing();
+    void applyColours();
+    void styleForPaint();
+    void styleRange(long from, long to);
+    void colourStyleSheets(long from, long to);
+    void catchUp();
+
+    std::size_t colouringLimit_ = 0;
+    bool colouring_ = false;
+    bool lexing_ = false;        // the document on screen is being coloured
+    bool forceStyles_ = false;   // the next document gets style bytes whatever its size
+    bool coloursSet_ = false;
+    long exactTo_ = 0;           // styled as a whole pass from the start would style it
+    long lastEnd_ = 0;           // where Scintilla's styled text ended when last looked at
+    QsciLexerHTML* html_ = nullptr;
+    QsciLexerCSS* css_ = nullptr;
+    std::unique_ptr<QsciScintilla> sheets_; // lexes style sheets on their own
+    QTimer* catchUpTimer_ = nullptr;
 };
 
 } // namespace vcl
