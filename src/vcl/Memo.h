@@ -18,6 +18,7 @@ class QTimer;
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -249,6 +250,11 @@ private:
     void setUpLexing();
     void applyColours();
     void styleForPaint();
+    void noteChanges();
+    // Takes note of changes at once, where the memo is about to scroll after making them.
+    void settleStyling();
+    std::pair<long, long> linesShown() const;
+    long lineStartOf(long position) const;
     void styleRange(long from, long to);
     void colourStyleSheets(long from, long to);
     void catchUp();
@@ -259,7 +265,7 @@ private:
     bool forceStyles_ = false;   // the next document gets style bytes whatever its size
     bool coloursSet_ = false;
     long exactTo_ = 0;           // styled as a whole pass from the start would style it
-    long lastEnd_ = 0;           // where Scintilla's styled text ended when last looked at
+    long shownFrom_ = -1, shownTo_ = -1; // styled on its own, from a guess
     QsciLexerHTML* html_ = nullptr;
     QsciLexerCSS* css_ = nullptr;
     std::unique_ptr<QsciScintilla> sheets_; // lexes style sheets on their own

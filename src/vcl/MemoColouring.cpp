@@ -2,12 +2,13 @@
 // that lexer leaves as plain text, its CSS lexer.
 //
 // Scintilla styles a document from the start up to what is on screen, so a jump far into an
-// unstyled text would lex everything before it while the user waits. Here the memo does the
-// styling itself before each paint: text near what is styled already is styled on from there,
-// as Scintilla would; text far beyond is styled on its own, taking the state before it as
-// plain HTML, which is right for nearly every page, and the styling from the start catches up
-// in the background, in slices short enough never to hold up a keystroke, and puts right
-// whatever the guess got wrong. Nothing ever styles the whole document at once.
+// unstyled text (Ctrl+End, a drag of the scroll bar) would lex everything before it while the
+// user waits. Here the memo does the styling itself before each paint: text near what is
+// styled already is styled on from there, as Scintilla would; text far beyond is styled on
+// its own, taking the state before it as plain HTML, which is right for nearly every page;
+// the styling from the start catches up in the background, in slices short enough never to
+// hold up a keystroke, and puts right whatever the guess got wrong. Nothing ever styles the
+// whole document at once.
 #include "Memo.h"
 
 #include <core/TextSearch.h>
@@ -236,7 +237,8 @@ void TMemo::ColourAnyway() {
 // text: left to the container, styling is asked for at every paint and never done, and each
 // request makes every laid-out line be checked byte by byte.
 void TMemo::setUpLexing() {
-    exactTo_ = lastEnd_ = 0;
+    exactTo_ = 0;
+    shownFrom_ = shownTo_ = -1;
     if (catchUpTimer_)
         catchUpTimer_->stop();
     const bool wasLexing = lexing_;
@@ -257,6 +259,9 @@ void TMemo::setUpLexing() {
         catchUpTimer_->setInterval(0);
         connect(catchUpTimer_, &QTimer::timeout, this, [this] { catchUp(); });
     }
+    // Should the memo not hear of a change before Scintilla styles for it (an undo that
+    // scrolls, say), Scintilla styles no more than a few milliseconds' worth at once.
+    SendScintilla(SCI_SETIDLESTYLING, static_cast<unsigned long>(SC_IDLESTYLING_TOVISIBLE));
     SendScintilla(SCI_SETLEXERLANGUAGE, 0UL, html_->lexer());
     for (int set = 0; set < 9; ++set)
         if (const char* words = html_->keywords(set + 1))
@@ -303,75 +308,85 @@ void TMemo::paintEvent(QPaintEvent* event) {
     QsciScintilla::paintEvent(event);
 }
 
-// Styles what is about to be drawn, so that Scintilla finds it styled and lexes nothing.
-void TMemo::styleForPaint() {
-    const long length = TextLength();
+// Scintilla is always left believing the whole document styled, so that it lexes nothing of
+// its own accord; a change moves that belief back to where the change is, which is how the
+// memo learns of it.
+void TMemo::noteChanges() {
     const long end = SendScintilla(SCI_GETENDSTYLED);
-    // A change moves the end of the styled text back to it.
-    if (end < lastEnd_)
-        exactTo_ = std::min(exactTo_, end);
-    const long top = SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE));
-    const long lines = SendScintilla(SCI_LINESONSCREEN);
-    const long viewStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(top));
-    const long after = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(top + lines + 2));
-    const long viewEnd = after < 0 ? length : after;
-    if (end < viewEnd) {
-        if (viewStart - end > kExactReach) {
-            styleRange(viewStart, viewEnd);
-        } else {
-            const long from = SendScintilla(SCI_POSITIONFROMLINE,
-                                            SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
-            styleRange(from, viewEnd);
-            if (exactTo_ >= from)
-                exactTo_ = std::max(exactTo_, viewEnd);
-        }
-    }
-    lastEnd_ = SendScintilla(SCI_GETENDSTYLED);
-    if (exactTo_ < viewStart && !catchUpTimer_->isActive())
-        catchUpTimer_->start();
+    if (end >= TextLength())
+        return;
+    exactTo_ = std::min(exactTo_, end);
+    if (shownTo_ > end)
+        shownFrom_ = shownTo_ = -1;
 }
 
-// One slice of the styling from the start, towards the text on screen. When it gets there,
-// that text is styled once more, now from the right state.
+void TMemo::settleStyling() {
+    if (!lexing_)
+        return;
+    noteChanges();
+    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(TextLength()), 0L);
+}
+
+std::pair<long, long> TMemo::linesShown() const {
+    const long top = SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE));
+    const long lines = SendScintilla(SCI_LINESONSCREEN);
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(top));
+    const long after = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(top + lines + 2));
+    return {start, after < 0 ? TextLength() : after};
+}
+
+long TMemo::lineStartOf(long position) const {
+    return SendScintilla(SCI_POSITIONFROMLINE,
+                         SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+}
+
+// Styles what is about to be drawn, unless it is styled already.
+void TMemo::styleForPaint() {
+    noteChanges();
+    const auto [start, end] = linesShown();
+    const bool exact = end <= exactTo_;
+    const bool shown = shownFrom_ >= 0 && shownFrom_ <= start && end <= shownTo_;
+    if (!exact && !shown) {
+        if (start - exactTo_ <= kExactReach) {
+            styleRange(lineStartOf(exactTo_), end);
+            exactTo_ = end;
+            shownFrom_ = shownTo_ = -1;
+        } else {
+            styleRange(start, end);
+            shownFrom_ = start;
+            shownTo_ = end;
+        }
+    }
+    if (exactTo_ < end && !catchUpTimer_->isActive())
+        catchUpTimer_->start();
+    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(TextLength()), 0L);
+}
+
+// One slice of the styling from the start, towards the end of the text on screen, which it
+// styles once more on the way, now from the right state.
 void TMemo::catchUp() {
     if (!lexing_)
         return;
-    const long top = SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE));
-    const long goal = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(top));
-    const long end = SendScintilla(SCI_GETENDSTYLED);
-    if (end < lastEnd_)
-        exactTo_ = std::min(exactTo_, end);
-    if (exactTo_ >= goal) {
-        if (end > exactTo_) {
-            SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(exactTo_), 0L);
-            lastEnd_ = exactTo_;
-            viewport()->update();
-        }
-        return;
+    noteChanges();
+    const long end = linesShown().second;
+    if (exactTo_ < end) {
+        const long from = lineStartOf(exactTo_);
+        const long to = std::min(end, std::max(lineStartOf(from + kSlice), from + 1));
+        styleRange(from, to);
+        exactTo_ = std::max(exactTo_, to);
+        if (shownFrom_ >= 0 && exactTo_ >= shownTo_)
+            shownFrom_ = shownTo_ = -1;
+        catchUpTimer_->start();
     }
-    const long from = SendScintilla(SCI_POSITIONFROMLINE,
-                                    SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(exactTo_)));
-    const long stop = SendScintilla(SCI_POSITIONFROMLINE,
-                                    SendScintilla(SCI_LINEFROMPOSITION,
-                                                  static_cast<unsigned long>(std::min(goal, from + kSlice))));
-    const long to = stop > from ? stop : goal;
-    styleRange(from, to);
-    exactTo_ = to;
-    lastEnd_ = SendScintilla(SCI_GETENDSTYLED);
-    catchUpTimer_->start();
+    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(TextLength()), 0L);
 }
 
-// HTML first, then the style sheets in it; the end of the styled text is left no nearer the
-// start than it was, or than to.
+// HTML first, then the style sheets in it.
 void TMemo::styleRange(long from, long to) {
     if (to <= from)
         return;
-    const long endBefore = SendScintilla(SCI_GETENDSTYLED);
     SendScintilla(SCI_COLOURISE, static_cast<unsigned long>(from), to);
     colourStyleSheets(from, to);
-    const long end = std::max(endBefore, to);
-    if (SendScintilla(SCI_GETENDSTYLED) != end)
-        SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(end), 0L);
 }
 
 // The text of each <style> element that reaches into from..to goes through the CSS lexer in a

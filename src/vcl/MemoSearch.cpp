@@ -138,6 +138,7 @@ std::size_t TMemo::ReplaceAll(const core::search::Pattern& pattern, const std::s
     }
     SendScintilla(SCI_ENDUNDOACTION);
     SendScintilla(SCI_SETMODEVENTMASK, at(events));
+    settleStyling();
     const long line = SendScintilla(SCI_LINEFROMPOSITION, at(SendScintilla(SCI_GETCURRENTPOS)));
     SendScintilla(SCI_SETFIRSTVISIBLELINE, at(SendScintilla(SCI_VISIBLEFROMDOCLINE, at(line)) - row));
     return starts.size();
