@@ -2,13 +2,19 @@
 
 #include <string>
 
+namespace {
+
+std::string size(std::size_t bytes) {
+    return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " МБ"
+                               : std::to_string(std::max<std::size_t>(1, bytes >> 10)) + " КБ";
+}
+
+} // namespace
+
 void addColouringSwitch(vcl::TMemo* memo) {
     memo->ColouringLimit = vcl::TMemo::kColouringLimit;
     memo->Colouring = true;
-    const std::string caption = "Подсветка синтаксиса";
-    const std::string over = caption + " (документ больше " +
-                             std::to_string(vcl::TMemo::kColouringLimit >> 20) + " МБ)";
-    memo->AddCommand({.Caption = caption,
+    memo->AddCommand({.Caption = "Подсветка синтаксиса",
                       .Checked = [memo] { return memo->Coloured(); },
                       .OnExecute =
                           [memo] {
@@ -19,7 +25,10 @@ void addColouringSwitch(vcl::TMemo* memo) {
                               else
                                   memo->Colouring = true;
                           },
-                      .CaptionNow = [memo, caption, over] {
-                          return memo->OverColouringLimit() ? over : caption;
+                      .CaptionNow = [memo]() -> std::string {
+                          if (!memo->OverColouringLimit())
+                              return "Подсветка синтаксиса";
+                          return "Подсветка синтаксиса (документ больше " +
+                                 size(memo->ColouringLimit) + ")";
                       }});
 }
