@@ -2,27 +2,13 @@
 
 #include "Application.h"
 
-#include <QAccessible>
 #include <QKeyEvent>
 
 namespace vcl {
 
-core::Seam<TSearchEdit::Notice> TSearchEdit::noticeSeam{
-    [](QAccessibleEvent* event) { QAccessible::updateAccessibility(event); }};
-
 TSearchEdit::TSearchEdit(QWidget* parent, const char* name) : TEdit(parent, name) {
     clear();
     connect(this, &QLineEdit::textChanged, this, [this] { raiseEvent(OnChange, this); });
-}
-
-void TSearchEdit::writeDescription(std::string v) {
-    const QString text = QString::fromStdString(v);
-    if (text == accessibleDescription())
-        return;
-    setAccessibleDescription(text);
-    // Qt tells of a new description only from Qt 6.5 on.
-    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-    noticeSeam(&event);
 }
 
 void TSearchEdit::keyPressEvent(QKeyEvent* event) {

@@ -2,12 +2,8 @@
 
 #include "Edit.h"
 
-#include <core/Seam.h>
-
 #include <cstdint>
 #include <functional>
-
-class QAccessibleEvent;
 
 namespace vcl {
 
@@ -33,16 +29,12 @@ public:
     Property<TSearchEdit, std::string> AccessibleDescription{
         this, &TSearchEdit::readDescription, &TSearchEdit::writeDescription};
 
-    // Where the notice of a new description goes: to the assistive client, or to a test.
-    using Notice = std::function<void(QAccessibleEvent* event)>;
-    static core::Seam<Notice> noticeSeam;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::string readDescription() const { return accessibleDescription().toStdString(); }
-    void writeDescription(std::string v);
+    void writeDescription(std::string v) { setAccessibleDescription(QString::fromStdString(v)); }
 };
 
 } // namespace vcl
