@@ -9,6 +9,7 @@
 // - for the growth, documents of 1, 10 and 100 MB, the larger ones coloured by the switch.
 #include "Documents.h"
 #include "Memory.h"
+#include "Editor.h"
 #include "Ratio.h"
 
 #include <core/Cp1251.h>
@@ -47,18 +48,6 @@ std::string openPath;
 
 vcl::TMemo* pane() { return Form1->Memo2; }
 void paint() { pane()->viewport()->repaint(); }
-
-double timed(const std::function<void()>& step) {
-    QElapsedTimer clock;
-    clock.start();
-    step();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 struct Document {
     std::string path;
@@ -141,14 +130,14 @@ void BM_OpenPaired(benchmark::State& state) {
     for (auto _ : state) {
         colour(true, mb);
         clearPane();
-        const double coloured = timed([&] { openInPane(d); });
+        const double coloured = bench::timed([&] { openInPane(d); });
         colour(false, mb);
         clearPane();
-        const double plain = timed([&] { openInPane(d); });
+        const double plain = bench::timed([&] { openInPane(d); });
         state.SetIterationTime(coloured);
         ratios.push_back(coloured / plain);
     }
-    state.counters["ratio"] = median(ratios);
+    state.counters["ratio"] = bench::median(ratios);
     clearPane();
 }
 
@@ -184,7 +173,7 @@ void keyBenchmark(benchmark::State& state, const std::string& key, Where where) 
         placeCaret(where);
         double seconds = 0;
         if (key == "Type") {
-            seconds = timed([&] {
+            seconds = bench::timed([&] {
                 QTest::keyClick(m, Qt::Key_A);
                 paint();
             });
@@ -192,17 +181,17 @@ void keyBenchmark(benchmark::State& state, const std::string& key, Where where) 
         } else if (key == "Backspace") {
             QTest::keyClick(m, Qt::Key_A);
             paint();
-            seconds = timed([&] {
+            seconds = bench::timed([&] {
                 QTest::keyClick(m, Qt::Key_Backspace);
                 paint();
             });
         } else if (key == "PageDown") {
-            seconds = timed([&] {
+            seconds = bench::timed([&] {
                 QTest::keyClick(m, Qt::Key_PageDown);
                 paint();
             });
         } else {
-            seconds = timed([&] {
+            seconds = bench::timed([&] {
                 QTest::keyClick(m, Qt::Key_End, Qt::ControlModifier);
                 paint();
             });
@@ -299,26 +288,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qt(argc, argv);
-    QTemporaryDir dir;
-    folder = &dir;
-    QDir::setCurrent(dir.path());
-    qputenv("XDG_STATE_HOME", dir.filePath("state").toUtf8());
-
-    auto silent = vcl::errorBoxSeam.replace([](const std::string&, const std::string&) {});
-    auto brief = vcl::TTimer::intervalSeam.replace([](const vcl::TTimer&, int) { return 1; });
-    auto confirming =
-        vcl::TFileDialog::answerSeam.replace([](const vcl::TFileDialog&) { return openPath; });
-    auto app = std::make_unique<vcl::TApplication>();
-    CreateWindows();
-    Form1->Show();
-    QApplication::setActiveWindow(Form1);
-    if (!QTest::qWaitForWindowExposed(Form1))
-        std::fprintf(stderr, "the editor window did not come on screen\n");
+    bench::EditorProgram program(&openPath);
+    folder = &program.dir;
     registerBenchmarks();
 
     bench::RatioReporter reporter;
     const int rc = bench::runAll(argc, argv, reporter);
     report(reporter);
-    app.reset();
     return rc;
 }

@@ -9,6 +9,7 @@
 // - "Заменить все" over 100,000 matches, against building the replaced text in memory;
 // - for the growth, F3 finding nothing in documents of 1, 10 and 100 MB.
 #include "Documents.h"
+#include "Editor.h"
 #include "Ratio.h"
 
 #include <core/Text.h>
@@ -46,13 +47,6 @@ std::string openPath;
 vcl::TMemo* pane() { return Form1->Memo2; }
 TFindBar* bar() { return Form1->findChild<TFindBar*>("FindBar"); }
 void paint(QWidget* w) { static_cast<QAbstractScrollArea*>(w)->viewport()->repaint(); }
-
-double timed(const std::function<void()>& step) {
-    QElapsedTimer clock;
-    clock.start();
-    step();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
-}
 
 // The Russian page in Windows-1251; "replaceable" has 100,000 lines that start with the word
 // to replace, spread evenly, and "far" one word found nowhere else, at its very end.
@@ -112,7 +106,7 @@ void findNext(benchmark::State& state, std::size_t mb, const std::string& kind,
     lookFor(what);
     for (auto _ : state) {
         caretAtStart();
-        state.SetIterationTime(timed([] {
+        state.SetIterationTime(bench::timed([] {
             QTest::keyClick(pane(), Qt::Key_F3);
             paint(pane());
             bar()->repaint();
@@ -156,7 +150,7 @@ void fieldKey(benchmark::State& state, const std::string& before, const QString&
         caretAtStart();
         bar()->FindEdit->setFocus();
         bar()->FindEdit->end(false);
-        state.SetIterationTime(timed([&] {
+        state.SetIterationTime(bench::timed([&] {
             typeInto(bar()->FindEdit, letter);
             paint(pane());
             bar()->repaint();
@@ -236,53 +230,30 @@ BENCHMARK(BM_CountSlice)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReplaceAllFloor)->Unit(benchmark::kMillisecond);
 
-void printWithin(const bench::RatioReporter& reporter, const char* name, double targetMs) {
-    const double ms = reporter.seconds(name) * 1e3;
-    if (ms > 0)
-        std::printf("%s: %.2f ms (target at most %.0f ms)%s\n", name, ms, targetMs,
-                    ms <= targetMs ? "" : "  MISSED");
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qt(argc, argv);
-    QTemporaryDir dir;
-    folder = &dir;
-    QDir::setCurrent(dir.path());
-    qputenv("XDG_STATE_HOME", dir.filePath("state").toUtf8());
-
-    auto silent = vcl::errorBoxSeam.replace([](const std::string&, const std::string&) {});
-    auto brief = vcl::TTimer::intervalSeam.replace([](const vcl::TTimer&, int designed) {
-        return designed >= 1000 ? 1 : designed;
-    });
-    auto confirming =
-        vcl::TFileDialog::answerSeam.replace([](const vcl::TFileDialog&) { return openPath; });
-    auto app = std::make_unique<vcl::TApplication>();
-    CreateWindows();
-    Form1->Show();
-    QApplication::setActiveWindow(Form1);
-    if (!QTest::qWaitForWindowExposed(Form1))
-        std::fprintf(stderr, "the editor window did not come on screen\n");
+    bench::EditorProgram program(&openPath);
+    folder = &program.dir;
 
     bench::RatioReporter reporter;
     const int rc = bench::runAll(argc, argv, reporter);
     for (const char* name : {"BM_FindNextNear", "BM_FindNextFar", "BM_FindNextNone/20"}) {
         reporter.printRatio(name, "BM_ScanFloor/20");
-        printWithin(reporter, name, 50);
+        bench::printWithin(reporter, name, 50);
     }
     for (const char* name : {"BM_FieldKeyFirstLetter", "BM_FieldKeyNotFound", "BM_CountSlice"}) {
         reporter.printRatio(name, "BM_ScanFloor/20");
-        printWithin(reporter, name, 16);
+        bench::printWithin(reporter, name, 16);
     }
     reporter.printRatio("BM_ReplaceAll", "BM_ReplaceAllFloor");
-    printWithin(reporter, "BM_ReplaceAll", 1000);
+    bench::printWithin(reporter, "BM_ReplaceAll", 1000);
     for (const char* mb : {"/1", "/10", "/100"})
         reporter.printRatio(std::string("BM_FindNextNone") + mb, std::string("BM_ScanFloor") + mb);
     reporter.printGrowth("BM_FindNextNone");
     reporter.printGrowth("BM_ScanFloor");
-    app.reset();
     return rc;
 }

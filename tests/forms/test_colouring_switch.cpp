@@ -1,36 +1,13 @@
 #include "Program.h"
 
-#include <QApplication>
-#include <QMenu>
-#include <QTimer>
+#include <QAction>
 #include <Qsci/qscilexerhtml.h>
-
-#include <map>
 
 namespace {
 
 using Sci = QsciScintillaBase;
 
-// The actions of the document's context menu, by caption; the menu is closed again.
-std::map<std::string, QAction*> contextMenuOf(vcl::TMemo* memo) {
-    std::map<std::string, QAction*> seen;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        poll.stop();
-        for (QAction* a : menu->actions())
-            if (!a->isSeparator())
-                seen[a->text().toStdString()] = a;
-        menu->close();
-    });
-    poll.start();
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), memo->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(memo, &event);
-    return seen;
-}
+using testing_support::contextMenuOf;
 
 class ColouringSwitch : public testing_support::Program {
 protected:

@@ -2,16 +2,21 @@
 
 #include <vcl/Application.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QByteArray>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +79,33 @@ inline void type(QWidget* widget, const QString& text) {
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &release);
     }
+}
+
+// The actions of the context menu that a widget opens from the keyboard, by caption, the
+// items of a submenu as "Submenu/Item"; the menu is closed again.
+inline std::map<std::string, QAction*> contextMenuOf(QWidget* widget) {
+    std::map<std::string, QAction*> seen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        for (QAction* a : menu->actions()) {
+            if (a->menu())
+                for (QAction* sub : a->menu()->actions())
+                    seen[(a->text() + "/" + sub->text()).toStdString()] = sub;
+            else if (!a->isSeparator())
+                seen[a->text().toStdString()] = a;
+        }
+        menu->close();
+    });
+    poll.start();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                            widget->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(widget, &event);
+    return seen;
 }
 
 } // namespace testing_support
