@@ -187,6 +187,9 @@ void TFindBar::findAsTyped() {
         say("");
         return;
     }
+    // Moved away from the match shown, the user starts a new search from there.
+    if (memo_->SelectionStart() != shownStart_ || memo_->SelectionEnd() != shownEnd_)
+        origin_ = memo_->SelectionStart();
     const long keep = origin_;
     find(origin_, true);
     origin_ = keep;
@@ -222,10 +225,14 @@ void TFindBar::find(long from, bool forward) {
     if (m.start < 0) {
         CountTimer->Enabled = false;
         memo_->ClearMatchMark();
+        shownStart_ = memo_->SelectionStart();
+        shownEnd_ = memo_->SelectionEnd();
         say("Не найдено");
         return;
     }
     memo_->ShowMatch(m.start, m.end);
+    shownStart_ = m.start;
+    shownEnd_ = m.end;
     origin_ = m.start;
     startCounting(m.start, m.wrapped ? forward ? "Поиск продолжен с начала. "
                                                : "Поиск продолжен с конца. "

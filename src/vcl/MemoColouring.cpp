@@ -244,6 +244,7 @@ void TMemo::setUpLexing() {
     const bool wasLexing = lexing_;
     lexing_ = colouring_ && hasStyleBytes();
     if (!lexing_) {
+        SendScintilla(SCI_SETIDLESTYLING, static_cast<unsigned long>(SC_IDLESTYLING_NONE));
         SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_NULL));
         if (wasLexing && hasStyleBytes()) {
             // Every style byte back to plain text, and known to be so.

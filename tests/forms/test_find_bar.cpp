@@ -140,6 +140,12 @@ TEST_F(FindBar, FindsAsYouTypeAndGoesOnAndBack) {
     QAccessibleInterface* field = QAccessible::queryAccessibleInterface(bar->FindEdit);
     EXPECT_EQ(field->text(QAccessible::Name), "Найти");
     EXPECT_EQ(heard(), "Совпадение 1 из 2");
+    // The caret put elsewhere in the document: what is typed next is looked for from there.
+    memo->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 40UL);
+    key(Qt::Key_Backspace);
+    type(bar->FindEdit, "а");
+    EXPECT_EQ(at(), 67);
+    EXPECT_EQ(status(), "Совпадение 2 из 2");
 }
 
 // Replace takes the match that is selected and goes to the next; replace all says how many
