@@ -276,7 +276,11 @@ void TMemo::setUpLexing() {
 // Every style in the memo's own font, on its background, in the colour of its role.
 void TMemo::applyColours() {
     coloursSet_ = true;
-    const QColor text = palette().color(QPalette::Text), back = palette().color(QPalette::Base);
+    const auto colourOf = [this](unsigned int message) {
+        const long bgr = SendScintilla(message, static_cast<unsigned long>(STYLE_DEFAULT));
+        return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    };
+    const QColor text = colourOf(SCI_STYLEGETFORE), back = colourOf(SCI_STYLEGETBACK);
     char family[256] = {};
     SendScintilla(SCI_STYLEGETFONT, static_cast<unsigned long>(STYLE_DEFAULT), family);
     const long size = SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, static_cast<unsigned long>(STYLE_DEFAULT));
@@ -297,10 +301,14 @@ void TMemo::applyColours() {
     }
 }
 
+// New window colours (a theme changed) give the text and its colours the new background.
 void TMemo::changeEvent(QEvent* event) {
     QsciScintilla::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && coloursSet_)
+    if (event->type() == QEvent::PaletteChange && coloursSet_) {
+        setColor(palette().color(QPalette::Text));
+        setPaper(palette().color(QPalette::Base));
         applyColours();
+    }
 }
 
 void TMemo::paintEvent(QPaintEvent* event) {
