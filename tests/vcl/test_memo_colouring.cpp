@@ -77,6 +77,13 @@ TEST_F(MemoColouring, ColoursEachKindOfText) {
     for (const Row& r : rows)
         EXPECT_EQ(styleOf(r.piece), r.style) << r.piece;
     EXPECT_TRUE(memo->Coloured());
+    // Typing inside the style sheet styles it again as CSS, and what follows as before.
+    const long at = long(std::string(memo->utf8Text()).find("p.x"));
+    memo->SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(at), "a, ");
+    paint();
+    EXPECT_EQ(styleOf("a, p.x"), css + QsciLexerCSS::Tag);
+    EXPECT_EQ(styleOf("red"), css + QsciLexerCSS::Value);
+    EXPECT_EQ(styleOf("var"), Html::JavaScriptKeyword);
 }
 
 // In the window's colours, light or dark, every style the colouring gives stands out from
