@@ -62,7 +62,8 @@ TLibrarySearch::TLibrarySearch(const char* name, Part part) : vcl::TForm(name), 
 
     Label1 = new vcl::TLabel(this, "Label1");
     Label1->Caption = "&Искать имя или слова:";
-    Edit1 = new vcl::TSearchBox(this, "Edit1");
+    Edit1 = new vcl::TSearchEdit(this, "Edit1");
+    Edit1->ClearButton = true;
     Edit1->AccessibleName = "Искать имя или слова";
     Label1->FocusControl = Edit1;
     ListBox1 = new vcl::TResultList(this, "ListBox1");
@@ -78,8 +79,12 @@ TLibrarySearch::TLibrarySearch(const char* name, Part part) : vcl::TForm(name), 
     OnShow = [this](vcl::TObject* s) { FormShow(s); };
     OnResize = [this](vcl::TObject* s) { FormResize(s); };
     Edit1->OnChange = [this](vcl::TObject* s) { Edit1Change(s); };
-    Edit1->OnKeyDown = [this](vcl::TObject* s, int& key) { Edit1KeyDown(s, key); };
-    ListBox1->OnKeyDown = [this](vcl::TObject* s, int& key) { ListBox1KeyDown(s, key); };
+    Edit1->OnKeyDown = [this](vcl::TObject* s, vcl::WORD& key, vcl::TShiftState shift) {
+        Edit1KeyDown(s, key, shift);
+    };
+    ListBox1->OnKeyDown = [this](vcl::TObject* s, vcl::WORD& key, vcl::TShiftState shift) {
+        ListBox1KeyDown(s, key, shift);
+    };
     ListBox1->OnChoose = [this](vcl::TObject* s) { ListBox1Choose(s); };
     FormResize(this);
 }
@@ -154,7 +159,9 @@ std::string TLibrarySearch::describe(const core::search::Hit& hit) const {
 }
 
 // Down and the page keys go on into the results; Enter chooses the first, or the one picked.
-void TLibrarySearch::Edit1KeyDown(vcl::TObject*, int& Key) {
+void TLibrarySearch::Edit1KeyDown(vcl::TObject*, vcl::WORD& Key, vcl::TShiftState Shift) {
+    if (Shift != 0)
+        return; // Shift with the arrows selects in the field, as ever
     if (Key == vcl::VK_RETURN) {
         if (ListBox1->Count > 0) {
             if (ListBox1->ItemIndex < 0)
@@ -173,7 +180,7 @@ void TLibrarySearch::Edit1KeyDown(vcl::TObject*, int& Key) {
 }
 
 // Up from the first result goes back to the field.
-void TLibrarySearch::ListBox1KeyDown(vcl::TObject*, int& Key) {
+void TLibrarySearch::ListBox1KeyDown(vcl::TObject*, vcl::WORD& Key, vcl::TShiftState) {
     if ((Key == vcl::VK_UP || Key == vcl::VK_PRIOR) && ListBox1->ItemIndex <= 0) {
         Edit1->setFocus();
         Key = 0;

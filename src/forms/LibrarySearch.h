@@ -4,7 +4,7 @@
 #include <vcl/Form.h>
 #include <vcl/Label.h>
 #include <vcl/ResultList.h>
-#include <vcl/SearchBox.h>
+#include <vcl/SearchEdit.h>
 
 #include <string>
 #include <vector>
@@ -19,15 +19,15 @@ public:
     TLibrarySearch(const char* name, core::search::Part part);
 
     vcl::TLabel* Label1;
-    vcl::TSearchBox* Edit1;
+    vcl::TSearchEdit* Edit1;
     vcl::TResultList* ListBox1;
     vcl::TLabel* Label2;
 
     void FormShow(vcl::TObject* Sender);
     void FormResize(vcl::TObject* Sender);
     void Edit1Change(vcl::TObject* Sender);
-    void Edit1KeyDown(vcl::TObject* Sender, int& Key);
-    void ListBox1KeyDown(vcl::TObject* Sender, int& Key);
+    void Edit1KeyDown(vcl::TObject* Sender, vcl::WORD& Key, vcl::TShiftState Shift);
+    void ListBox1KeyDown(vcl::TObject* Sender, vcl::WORD& Key, vcl::TShiftState Shift);
     void ListBox1Choose(vcl::TObject* Sender);
 
     core::search::Part part() const { return part_; }

@@ -10,6 +10,8 @@
 #include "Unit6.h"
 #include "Unit7.h"
 
+#include "EditorTools.h"
+
 #include <core/FileOps.h>
 #include <core/LibraryPaths.h>
 #include <vcl/Application.h>
@@ -55,6 +57,8 @@ TForm1::TForm1() : TForm("Form1") {
     setTabOrder(DirectoryListBox1, Memo2);
     // The first control of the tab order has the focus when the window is first activated.
     Memo1->setFocus();
+
+    addEditorTools(this);
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnShow = [this](TObject* s) { FormShow(s); };

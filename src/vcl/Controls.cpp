@@ -52,7 +52,12 @@ int TControl::readHeight() const { return self_->height(); }
 void TControl::writeHeight(int v) { SetBounds(readLeft(), readTop(), readWidth(), v); }
 // A control counts as visible when it is meant to be, whether or not its window is shown.
 bool TControl::readVisible() const { return !self_->isHidden(); }
-void TControl::writeVisible(bool v) { self_->setVisible(v); }
+// A docked control that is hidden takes no room, so its neighbours close up over it.
+void TControl::writeVisible(bool v) {
+    self_->setVisible(v);
+    if (align_ != alNone)
+        realign(self_->parentWidget());
+}
 bool TControl::readEnabled() const { return self_->isEnabled(); }
 void TControl::writeEnabled(bool v) { self_->setEnabled(v); }
 
@@ -98,7 +103,7 @@ void realign(QWidget* container) {
     auto each = [&](TAlign wanted, auto place) {
         for (QObject* child : children) {
             auto* control = dynamic_cast<TControl*>(child);
-            if (control && control->Align == wanted) {
+            if (control && control->Align == wanted && !control->widget()->isHidden()) {
                 place(control->widget());
                 realign(control->widget());
             }

@@ -311,8 +311,10 @@ template <typename Fill> void TMemo::replaceDocument(std::size_t bytes, Fill fil
     void* old = SendScintillaPtrResult(SCI_GETDOCPOINTER);
     SendScintilla(SCI_ADDREFDOCUMENT, 0UL, old);
     access_->beginReplace();
-    void* doc = reinterpret_cast<void*>(
-        SendScintilla(SCI_CREATEDOCUMENT, 0UL, static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE)));
+    // Only a document that may be coloured keeps a style byte for each byte of its text.
+    const long options = wantsStyleBytes(bytes) ? SC_DOCUMENTOPTION_DEFAULT
+                                                : SC_DOCUMENTOPTION_STYLES_NONE;
+    void* doc = reinterpret_cast<void*>(SendScintilla(SCI_CREATEDOCUMENT, 0UL, options));
     SendScintilla(SCI_SETDOCPOINTER, 0UL, doc);
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, doc);
     SendScintilla(SCI_SETCODEPAGE, codePage);
@@ -322,14 +324,13 @@ template <typename Fill> void TMemo::replaceDocument(std::size_t bytes, Fill fil
     SendScintilla(SCI_SETXOFFSET, 0L);
     // The width to scroll sideways is that of the new text's lines, found as they are drawn.
     SendScintilla(SCI_SETSCROLLWIDTH, 1L);
-    // Styled once as plain text: left to the container, styling is asked for at every paint
-    // and never done, and each request makes every laid-out line be checked byte by byte.
-    SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_NULL));
+    setUpLexing();
     SendScintilla(SCI_SETSTATUS, static_cast<long>(SC_STATUS_OK));
     auto putBack = [&] {
         access_->cancelReplace();
         SendScintilla(SCI_SETDOCPOINTER, 0UL, old);
         SendScintilla(SCI_RELEASEDOCUMENT, 0UL, old);
+        setUpLexing();
         SendScintilla(SCI_SETSTATUS, static_cast<long>(SC_STATUS_OK));
     };
     try {
@@ -360,6 +361,13 @@ void TMemo::setUtf8Text(const std::string& text) {
     // A text ends at its first NUL, as the edit field's does.
     const std::size_t length = std::strlen(text.c_str());
     replaceDocument(length, [&] { SendScintilla(SCI_APPENDTEXT, length, text.c_str()); });
+}
+
+void TMemo::copyIntoNewDocument(std::string_view text) {
+    // The old document, and so text, stays whole until the new one has all of it.
+    replaceDocument(text.size(), [&] {
+        SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.data());
+    });
 }
 
 bool TMemo::holdsText(const core::text::ReadPiece& read, const core::text::Sizes& sizes) const {
@@ -480,6 +488,7 @@ void TMemo::showKept(void*& kept, void*& slot) {
     kept = nullptr;
     SendScintilla(SCI_SETXOFFSET, 0L);
     SendScintilla(SCI_SETSCROLLWIDTH, 1L);
+    setUpLexing();
     access_->endReplace();
     keep(slot, current);
 }
@@ -622,6 +631,8 @@ void TMemo::wheelEvent(QWheelEvent* event) {
 bool TMemo::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
 
 void TMemo::focusInEvent(QFocusEvent* event) {
+    // A match found from elsewhere is now seen as the selection it is.
+    ClearMatchMark();
     showSelection(true);
     QsciScintilla::focusInEvent(event);
 }
@@ -785,6 +796,8 @@ void TMemo::AddCommand(TMemoCommand command) {
 
 void TMemo::refreshCommands() {
     for (const Command& c : commands_) {
+        if (c.spec.CaptionNow)
+            c.action->setText(QString::fromStdString(c.spec.CaptionNow()));
         if (c.spec.Checked)
             c.action->setChecked(c.spec.Checked());
         if (c.spec.Enabled)

@@ -4,6 +4,7 @@
 
 #include <core/Encoding.h>
 #include <core/Text.h>
+#include <core/TextSearch.h>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -12,12 +13,16 @@ class FileReader;
 }
 class QAction;
 class QMenu;
+class QsciLexerCSS;
+class QsciLexerHTML;
+class QTimer;
 
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -38,6 +43,7 @@ struct TMemoCommand {
     std::function<bool()> Checked{};   // set: a check item showing this state
     std::function<bool()> Enabled{};   // unset: always enabled
     std::function<void()> OnExecute{}; // runs through dispatch
+    std::function<std::string()> CaptionNow{}; // set: the caption as it reads now (UTF-8)
 };
 
 // The memo's text as a whole: read from and written to files as Windows-1251 with CR LF, or,
@@ -272,6 +278,103 @@ private:
     void tearDownOffers();
     // The pane's events as the offer sees them, before and after Scintilla's own handling.
     bool offerEvent(QEvent* event);
+
+    // --- Finding, replacing and going to a line (MemoSearch.cpp) ---
+    // Positions are byte offsets in the UTF-8 text.
+public:
+    struct TMatch {
+        long start = -1; // -1: no match anywhere
+        long end = -1;
+        bool wrapped = false; // found only past the end (or the start) of the text
+    };
+    // The first match at or after from, or going back the last that ends by from; where
+    // there is none, the search goes on from the other end of the text.
+    TMatch FindMatch(const core::search::Pattern& pattern, long from, bool forward) const;
+    // Matches that start in from..to, counted without overlaps from the first; resume, where
+    // given, is where counting goes on: the end of the last match, or to.
+    std::size_t CountMatches(const core::search::Pattern& pattern, long from, long to,
+                             long* resume = nullptr) const;
+    // Selects a match, caret at its end, and shows it: a match off screen is brought to the
+    // middle of it. While the memo does not have the focus, where its selection is not seen,
+    // the match is marked all the same.
+    void ShowMatch(long start, long end);
+    void ClearMatchMark();
+    // Replaces start..end with text as one step of the history, selecting what was put in.
+    void ReplaceRange(long start, long end, const std::string& text);
+    // Replaces every match in one step of the history; the caret's line stays where it is on
+    // the screen. Returns how many were replaced.
+    std::size_t ReplaceAll(const core::search::Pattern& pattern, const std::string& text);
+    long SelectionStart() const;
+    long SelectionEnd() const;
+    long TextLength() const;
+    // Lines counted from 1.
+    int LineCount() const;
+    int CaretLine() const;
+    void GoToLine(int line);
+
+private:
+    void selectShown(long start, long end);
+    long markStart_ = -1, markEnd_ = -1;
+
+    // --- HTML colouring (MemoColouring.cpp) ---
+    // Tags, attribute names and values, comments, entities, and the CSS and JavaScript within,
+    // by Scintilla's own lexers, in the memo's font, in colours that stand out from its
+    // background. Text is styled as it comes into view, never the whole document at once.
+public:
+    // Documents of up to ColouringLimit bytes of UTF-8 can be coloured; 0, as for a plain
+    // text pane, keeps every document free of style bytes.
+    Property<TMemo, std::size_t> ColouringLimit{this, &TMemo::readColouringLimit,
+                                                &TMemo::writeColouringLimit};
+    static constexpr std::size_t kColouringLimit = std::size_t(8) << 20;
+    // Whether documents within the limit are coloured.
+    Property<TMemo, bool> Colouring{this, &TMemo::readColouring, &TMemo::writeColouring};
+    bool Coloured() const;
+    // The document is plain because it is larger than the limit.
+    bool OverColouringLimit() const;
+    // Colours a document larger than the limit all the same: it is made again with room for
+    // its styles, which starts its editing history afresh.
+    void ColourAnyway();
+    // The styles that colouring can give text.
+    static std::vector<int> colouringStyles();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    std::size_t readColouringLimit() const { return colouringLimit_; }
+    void writeColouringLimit(std::size_t v);
+    bool readColouring() const { return colouring_; }
+    void writeColouring(bool v);
+    bool hasStyleBytes() const;
+    bool wantsStyleBytes(std::size_t bytes) const;
+    void remakeEmptyDocument();
+    // Replaces the whole text with a copy of text (which may be the memo's own), as
+    // setUtf8Text does.
+    void copyIntoNewDocument(std::string_view text);
+    void setUpLexing();
+    void applyColours();
+    void styleForPaint();
+    void noteChanges();
+    // Takes note of changes at once, where the memo is about to scroll after making them.
+    void settleStyling();
+    std::pair<long, long> linesShown() const;
+    long lineStartOf(long position) const;
+    void styleRange(long from, long to);
+    void colourStyleSheets(long from, long to);
+    void catchUp();
+
+    std::size_t colouringLimit_ = 0;
+    bool colouring_ = false;
+    bool lexing_ = false;        // the document on screen is being coloured
+    bool forceStyles_ = false;   // the next document gets style bytes whatever its size
+    bool coloursSet_ = false;
+    long exactTo_ = 0;           // styled as a whole pass from the start would style it
+    long shownFrom_ = -1, shownTo_ = -1; // styled on its own, from a guess
+    QsciLexerHTML* html_ = nullptr;
+    QsciLexerCSS* css_ = nullptr;
+    std::unique_ptr<QsciScintilla> sheets_; // lexes style sheets on their own
+    QTimer* catchUpTimer_ = nullptr;
 };
 
 } // namespace vcl

@@ -48,7 +48,7 @@ void TResultList::writeAccessibleDescription(std::string v) {
 void TResultList::keyPressEvent(QKeyEvent* event) {
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
     if (mods == Qt::NoModifier) {
-        int key = 0;
+        WORD key = 0;
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             if (currentRow() >= 0)
                 raiseEvent(OnChoose, this);
@@ -60,7 +60,7 @@ void TResultList::keyPressEvent(QKeyEvent* event) {
         else if (event->key() == Qt::Key_PageUp)
             key = VK_PRIOR;
         if (key && OnKeyDown) {
-            raiseEvent(OnKeyDown, this, key);
+            raiseEvent(OnKeyDown, this, key, TShiftState{0});
             if (key == 0) {
                 event->accept();
                 return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Controls.h"
-#include "SearchBox.h"
+#include "SearchEdit.h"
 
 #include <QListWidget>
 

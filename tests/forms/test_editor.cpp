@@ -39,10 +39,11 @@ TEST_F(Editor, ControlsSitWhereDesigned) {
     EXPECT_EQ(Form1->Label1->Caption.get(), base());
 
     // Stacked bottom to top, so the list is drawn over the pane and the pane over the label.
+    // What comes on screen only when asked for, such as the find bar, is not there yet.
     auto order = [](QWidget* parent) {
         std::vector<std::string> names;
         for (QObject* child : parent->children())
-            if (child->isWidgetType())
+            if (child->isWidgetType() && !static_cast<QWidget*>(child)->isHidden())
                 names.push_back(child->objectName().toStdString());
         return names;
     };

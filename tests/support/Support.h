@@ -2,8 +2,10 @@
 
 #include <vcl/Application.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QByteArray>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,22 @@ inline void withContextMenu(QWidget* widget, const std::function<void(QMenu*)>& 
     QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
                             widget->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(widget, &event);
+}
+
+// The actions of the context menu that a widget opens from the keyboard, by caption, the
+// items of a submenu as "Submenu/Item"; the menu is closed again.
+inline std::map<std::string, QAction*> contextMenuOf(QWidget* widget) {
+    std::map<std::string, QAction*> seen;
+    withContextMenu(widget, [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (a->menu())
+                for (QAction* sub : a->menu()->actions())
+                    seen[(a->text() + "/" + sub->text()).toStdString()] = sub;
+            else if (!a->isSeparator())
+                seen[a->text().toStdString()] = a;
+        }
+    });
+    return seen;
 }
 
 } // namespace testing_support

@@ -1,4 +1,4 @@
-#include "SearchBox.h"
+#include "SearchEdit.h"
 
 #include "Application.h"
 
@@ -6,18 +6,20 @@
 
 namespace vcl {
 
-TSearchBox::TSearchBox(QWidget* parent, const char* name) : TEdit(parent, name) {
-    setText(QString());
-    setClearButtonEnabled(true);
+TSearchEdit::TSearchEdit(QWidget* parent, const char* name) : TEdit(parent, name) {
+    clear();
     connect(this, &QLineEdit::textChanged, this, [this] { raiseEvent(OnChange, this); });
 }
 
-void TSearchBox::keyPressEvent(QKeyEvent* event) {
-    int key = 0;
+void TSearchEdit::keyPressEvent(QKeyEvent* event) {
+    WORD key = 0;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         key = VK_RETURN;
+        break;
+    case Qt::Key_Escape:
+        key = VK_ESCAPE;
         break;
     case Qt::Key_Up:
         key = VK_UP;
@@ -34,8 +36,15 @@ void TSearchBox::keyPressEvent(QKeyEvent* event) {
     default:
         break;
     }
-    if (key && OnKeyDown && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        raiseEvent(OnKeyDown, this, key);
+    if (key && OnKeyDown) {
+        TShiftState shift = 0;
+        if (event->modifiers() & Qt::ShiftModifier)
+            shift |= ssShift;
+        if (event->modifiers() & Qt::AltModifier)
+            shift |= ssAlt;
+        if (event->modifiers() & Qt::ControlModifier)
+            shift |= ssCtrl;
+        raiseEvent(OnKeyDown, this, key, shift);
         if (key == 0) {
             event->accept();
             return;
