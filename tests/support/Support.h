@@ -1,5 +1,6 @@
 #pragma once
 
+#include <core/Clock.h>
 #include <vcl/Application.h>
 
 #include <QAction>
@@ -35,6 +36,20 @@ private:
             captions.push_back(caption);
             texts.push_back(text);
         });
+};
+
+// The clock of the lists' typed-letter search, standing still but for pause(), for the life of
+// the object: keys typed in a row always count as one search, and a pause takes no time.
+class KeyClock {
+public:
+    void advance(std::chrono::milliseconds by) { now_ += by; }
+    // Past the pause after which the next letter starts a new search.
+    void pause() { advance(std::chrono::milliseconds(QApplication::keyboardInputInterval() + 1)); }
+
+private:
+    static core::SteadyTime now() { return now_; }
+    static inline core::SteadyTime now_{};
+    core::Seam<core::SteadyTime (*)()>::Replacement standIn_ = core::steadyNow.replace(&now);
 };
 
 // A temporary folder made the current directory, and given back afterwards.
