@@ -3,6 +3,7 @@
 #include <core/Clock.h>
 #include <vcl/Application.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
@@ -87,6 +88,11 @@ private:
     QTemporaryDir dir_;
 };
 
+// What a screen reader gets for object.
+inline QAccessibleInterface* accessible(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
+
 // Types text as key presses carrying it, for letters that QTest's ASCII helpers lack.
 inline void type(QWidget* widget, const QString& text) {
     for (QChar c : text) {
@@ -97,9 +103,10 @@ inline void type(QWidget* widget, const QString& text) {
     }
 }
 
-// Opens widget's context menu as the menu key does, hands it to use while it is up, and
-// closes it.
-inline void withContextMenu(QWidget* widget, const std::function<void(QMenu*)>& use) {
+// Runs open, which brings up a menu that runs until it is closed (a context menu, a menu that
+// a key opens), hands the menu to use once it is up, and closes it if use has not.
+inline void withPopupMenu(const std::function<void()>& open,
+                          const std::function<void(QMenu*)>& use) {
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -108,12 +115,24 @@ inline void withContextMenu(QWidget* widget, const std::function<void(QMenu*)>& 
             return;
         poll.stop();
         use(menu);
-        menu->close();
+        if (menu->isVisible())
+            menu->close();
     });
     poll.start();
+    open();
+}
+
+// Opens widget's context menu as the menu key does; returns once the menu is closed.
+inline void openContextMenu(QWidget* widget) {
     QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
                             widget->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(widget, &event);
+}
+
+// Opens widget's context menu as the menu key does, hands it to use while it is up, and
+// closes it.
+inline void withContextMenu(QWidget* widget, const std::function<void(QMenu*)>& use) {
+    withPopupMenu([widget] { openContextMenu(widget); }, use);
 }
 
 // The actions of the context menu that a widget opens from the keyboard, by caption, the

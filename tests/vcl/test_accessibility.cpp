@@ -17,12 +17,9 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using testing_support::ErrorBoxes;
 using testing_support::Folder;
+using testing_support::accessible;
 
 namespace {
-
-QAccessibleInterface* accessible(QObject* object) {
-    return QAccessible::queryAccessibleInterface(object);
-}
 
 // A list box as a screen reader sees it, in a window of its own.
 class ListAccessibility : public testing::Test {
