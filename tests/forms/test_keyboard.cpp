@@ -86,7 +86,7 @@ TEST_F(Keyboard, CtrlORunsTheOpenDialogCtrlSTheSaveDialogAndF1ShowsTheHelp) {
     QApplication::setActiveWindow(Form4);
     Form4->Memo1->setFocus();
     key(Qt::Key_O, Qt::ControlModifier);
-    QTest::qWait(200);
+    EXPECT_TRUE(testing_support::buttonsUp(Form1)); // and so no press is on its way
     EXPECT_EQ(offered.size(), 2u);
     EXPECT_THAT(boxes.texts, IsEmpty());
 }

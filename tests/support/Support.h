@@ -4,6 +4,7 @@
 #include <vcl/Application.h>
 
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
@@ -91,6 +92,16 @@ private:
 // What a screen reader gets for object.
 inline QAccessibleInterface* accessible(QObject* object) {
     return QAccessible::queryAccessibleInterface(object);
+}
+
+// Whether every button in window is up. A button pressed by its key or by a screen reader
+// stays down until it acts, a moment later, so with all of them up no press is on its way:
+// what has not acted by then never will.
+inline bool buttonsUp(const QWidget* window) {
+    for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->isDown())
+            return false;
+    return true;
 }
 
 // Types text as key presses carrying it, for letters that QTest's ASCII helpers lack.

@@ -229,8 +229,8 @@ TEST(ControlAccessibility, WindowsPanelsAndToolbarsReportTheirRole) {
     off->OnClick = [&](vcl::TObject*) { ++clicks; };
     accessible(open)->actionInterface()->doAction(press);
     accessible(off)->actionInterface()->doAction(press);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }));
-    QTest::qWait(150);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return clicks >= 1 && testing_support::buttonsUp(&form); }));
     EXPECT_EQ(clicks, 1);
 }
 

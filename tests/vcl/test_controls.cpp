@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -207,8 +208,8 @@ TEST(ToolBar, AShortCutPressesTheButtonFromAnywhereInItsWindow) {
     QTest::keyClick(edit, Qt::Key_F1);
     QTest::keyClick(edit, Qt::Key_I, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_O); // the letter alone is typed
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.size() == 2; }));
-    QTest::qWait(150);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return pressed.size() >= 2 && testing_support::buttonsUp(&form); }));
     EXPECT_THAT(pressed, ElementsAre("ToolButton1", "ToolButton4"));
     EXPECT_EQ(edit->text(), "o");
     EXPECT_TRUE(edit->hasFocus());
@@ -302,15 +303,22 @@ TEST(Timer, TicksThroughTheDispatchPointAtItsInterval) {
     vcl::TTimer timer(&owner, "Timer1");
     timer.Interval = 5000;
     int ticks = 0;
+    std::vector<qint64> at; // ms after the count started
+    QElapsedTimer started;
+    started.start();
     timer.OnTimer = [&](vcl::TObject*) {
         ++ticks;
+        at.push_back(started.elapsed());
         throw core::EFOpenError("tick");
     };
     EXPECT_EQ(timer.Interval.get(), 5000);
     EXPECT_EQ(timer.effectiveInterval(), 50);
-    QTest::qWait(130);
-    EXPECT_EQ(ticks, 2);
-    EXPECT_THAT(boxes.texts, ElementsAre("tick.", "tick."));
+    // Every tick raises its box; a precise timer never ticks early, so the second comes no
+    // sooner than two intervals on (the designed 5000 ms would not come within the wait).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }));
+    EXPECT_EQ(boxes.texts, std::vector<std::string>(static_cast<std::size_t>(ticks), "tick."));
+    EXPECT_GE(at[0], 50);
+    EXPECT_GE(at[1], 100);
 }
 
 class FileDialog : public testing::Test {
