@@ -215,19 +215,29 @@ TEST(ToolBar, AShortCutPressesTheButtonFromAnywhereInItsWindow) {
     EXPECT_TRUE(edit->hasFocus());
 }
 
-TEST(Menu, LettersAreGivenPerMenuAndBarItemsAct) {
-    vcl::TForm form("Form");
-    auto* menu = new vcl::TMainMenu(&form, "MainMenu1");
-    auto* find = new vcl::TMenuItem(menu, "N1");
-    find->Caption = "Искать";
-    auto* tags = new vcl::TMenuItem(find, "N2");
-    tags->Caption = "Тегов";
-    auto* css = new vcl::TMenuItem(find, "CSS1");
-    css->Caption = "CSS";
-    auto* cs = new vcl::TMenuItem(find, "X1");
-    cs->Caption = "Cs & co";
-    auto* act = new vcl::TMenuItem(menu, "N8");
-    act->Caption = "Вставить";
+// A bar with a menu of three items and an item that acts on the bar itself.
+class Menu : public testing::Test {
+protected:
+    Menu() {
+        find->Caption = "Искать";
+        tags->Caption = "Тегов";
+        css->Caption = "CSS";
+        cs->Caption = "Cs & co";
+        act->Caption = "Вставить";
+        form.ClientWidth = 300;
+        form.ClientHeight = 100;
+    }
+
+    vcl::TForm form{"Form"};
+    vcl::TMainMenu* menu = new vcl::TMainMenu(&form, "MainMenu1");
+    vcl::TMenuItem* find = new vcl::TMenuItem(menu, "N1");
+    vcl::TMenuItem* tags = new vcl::TMenuItem(find, "N2");
+    vcl::TMenuItem* css = new vcl::TMenuItem(find, "CSS1");
+    vcl::TMenuItem* cs = new vcl::TMenuItem(find, "X1");
+    vcl::TMenuItem* act = new vcl::TMenuItem(menu, "N8");
+};
+
+TEST_F(Menu, LettersAreGivenPerMenuAndBarItemsAct) {
     int acted = 0;
     act->OnClick = [&](vcl::TObject* sender) {
         EXPECT_EQ(sender, act);
@@ -240,33 +250,19 @@ TEST(Menu, LettersAreGivenPerMenuAndBarItemsAct) {
     EXPECT_EQ(act->menu(), nullptr);
     EXPECT_TRUE(act->shortcut().isEmpty());
 
-    form.ClientWidth = 300;
-    form.ClientHeight = 100;
     form.Show();
     EXPECT_EQ(form.ClientArea()->size(), QSize(300, 100));
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(act).center());
     EXPECT_EQ(acted, 1);
 }
 
-TEST(Menu, F10TakesTheKeyboardIntoTheBarAsAltDoes) {
-    vcl::TForm form("Form");
-    auto* menu = new vcl::TMainMenu(&form, "MainMenu1");
-    auto* find = new vcl::TMenuItem(menu, "N1");
-    find->Caption = "Искать";
-    auto* tags = new vcl::TMenuItem(find, "N2");
-    tags->Caption = "Тегов";
-    auto* css = new vcl::TMenuItem(find, "CSS1");
-    css->Caption = "CSS";
-    auto* act = new vcl::TMenuItem(menu, "N8");
-    act->Caption = "Вставить";
+TEST_F(Menu, F10TakesTheKeyboardIntoTheBarAsAltDoes) {
     std::vector<std::string> chosen;
     for (vcl::TMenuItem* item : {tags, css, act})
         item->OnClick = [&chosen, item](vcl::TObject*) {
             chosen.push_back(item->objectName().toStdString());
         };
     auto* edit = new QLineEdit(vcl::containerOf(&form));
-    form.ClientWidth = 300;
-    form.ClientHeight = 100;
     form.Show();
     QApplication::setActiveWindow(&form);
     edit->setFocus();
