@@ -1,7 +1,7 @@
 // tegoplet-launcher, which the menu entry starts: brings the user's copy of the library into
 // being or up to date (see core/LibraryCopy.h), then becomes the program, started in that
 // copy with the arguments it was given. What it has to say goes to standard error.
-#include <climits>
+#include <core/Folders.h>
 #include <core/LibraryCopy.h>
 #include <core/Manifest.h>
 #include <csignal>
@@ -27,22 +27,16 @@ void say(const std::string& sentence) {
 // The folder of the launcher's executable, links resolved: the program lies beside it, and the
 // installed library is found from there, so an unpacked or relocated tree works as well as /usr.
 std::string ownFolder() {
-    char path[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return {};
-    std::string exe(path, static_cast<std::size_t>(n));
-    return exe.substr(0, exe.find_last_of('/'));
+    const std::string exe = core::fs::executablePath();
+    return exe.empty() ? std::string() : core::fs::folderOf(exe);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     (void)argc;
-    if (argv[0] && argv[0][0]) {
-        std::string name = argv[0];
-        me = core::manifest::escape(name.substr(name.find_last_of('/') + 1));
-    }
+    if (argv[0] && argv[0][0])
+        me = core::manifest::escape(core::fs::nameOf(argv[0]));
     // A size limit or a closed standard error must fail a step, not end the launcher before
     // the program is started.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -59,7 +53,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     core::librarycopy::Start start =
-        core::librarycopy::prepare(bin + "/" TEGOPLET_LIBRARY_FROM_BINDIR, data);
+        core::librarycopy::prepare(core::fs::childPath(bin, TEGOPLET_LIBRARY_FROM_BINDIR), data);
     for (const std::string& note : start.notes)
         say(note);
     if (start.folder.empty())
@@ -70,7 +64,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::string program = bin + "/tegoplet";
+    std::string program = core::fs::childPath(bin, "tegoplet");
     std::signal(SIGXFSZ, SIG_DFL);
     std::signal(SIGPIPE, SIG_DFL);
     argv[0] = program.data();

@@ -3,6 +3,7 @@
 // exists, and every name of it equals the path's name but for letter case; a missing file
 // lies in an existing folder under its last name as written.
 #include "core/Cp1251.h"
+#include "core/Folders.h"
 #include "core/Resolver.h"
 #include "core/Utf8.h"
 
@@ -116,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         check(!names.empty() && got.back() == names.back());
         check(::lstat(r.native.c_str(), &st) != 0);
-        const std::string folder = r.native.substr(0, r.native.rfind('/'));
+        const std::string folder = core::fs::folderOf(r.native);
         check(::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
     }
     return 0;

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 #include <vector>
@@ -109,22 +112,6 @@ bool copyBytes(int from, off_t fromAt, int to, off_t toAt, off_t length) {
     return true;
 }
 
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string joinPath(const std::string& folder, const std::string& name) {
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
 std::string randomTag() {
     unsigned char random[8];
     std::size_t have = 0;
@@ -203,6 +190,93 @@ Fd createLocked(int folder, const std::string& name, int flags, mode_t mode) {
 
 Fd openFolderOf(const std::string& path) {
     return Fd(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+}
+
+
+namespace {
+
+std::vector<std::string_view> namesOf(std::string_view path) {
+    std::vector<std::string_view> names;
+    while (!path.empty()) {
+        const std::size_t end = std::min(path.find('/'), path.size());
+        if (end > 0)
+            names.push_back(path.substr(0, end));
+        path.remove_prefix(std::min(end + 1, path.size()));
+    }
+    return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string path;
+    for (const std::string& n : names)
+        path += "/" + n;
+    return path.empty() ? "/" : path;
+}
+
+} // namespace
+
+std::optional<std::string> followLinks(const std::string& native) {
+    std::string start = native;
+    if (start.empty() || start.front() != '/') {
+        std::vector<char> cwd(PATH_MAX);
+        if (!::getcwd(cwd.data(), cwd.size()))
+            return std::nullopt;
+        start = childPath(cwd.data(), start);
+    }
+    std::deque<std::string> rest;
+    for (std::string_view n : namesOf(start))
+        rest.emplace_back(n);
+    std::vector<std::string> done;
+    int links = 0;
+    while (!rest.empty()) {
+        std::string name = std::move(rest.front());
+        rest.pop_front();
+        if (name == ".")
+            continue;
+        if (name == "..") {
+            if (!done.empty())
+                done.pop_back();
+            continue;
+        }
+        const std::string folder = joined(done);
+        const std::string path = childPath(folder, name);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT && rest.empty()) {
+                done.push_back(name);
+                break;
+            }
+            return std::nullopt;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            done.push_back(name);
+            continue;
+        }
+        struct stat in;
+        if (++links > 40 || ::stat(folder.c_str(), &in) != 0)
+            return std::nullopt;
+        const bool openSticky = (in.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+        if (openSticky && st.st_uid != ::geteuid() && st.st_uid != in.st_uid)
+            return std::nullopt;
+        std::vector<char> link(PATH_MAX + 1);
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size() - 1);
+        if (n <= 0)
+            return std::nullopt;
+        const std::string_view to(link.data(), static_cast<std::size_t>(n));
+        if (to.front() == '/')
+            done.clear();
+        const std::vector<std::string_view> names = namesOf(to);
+        for (auto it = names.rbegin(); it != names.rend(); ++it)
+            rest.emplace_front(*it);
+    }
+    return joined(done);
+}
+
+bool isReadOnly(const std::string& nativePath) {
+    struct stat st;
+    if (::stat(nativePath.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    return ::access(nativePath.c_str(), W_OK) != 0;
 }
 
 } // namespace core::fs::detail

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Folders.h"
 #include "Posix.h"
 
 #include <cstdint>
@@ -29,10 +30,6 @@ bool pwriteAll(int fd, std::string_view bytes, off_t at);
 bool preadAll(int fd, char* out, std::size_t length, off_t at);
 // Copies length bytes from one file to another, each from its own offset.
 bool copyBytes(int from, off_t fromAt, int to, off_t toAt, off_t length);
-
-std::string folderOf(const std::string& path);
-std::string nameOf(const std::string& path);
-std::string joinPath(const std::string& folder, const std::string& name);
 
 // Sixteen hex digits from the kernel's random source: no other process can guess the name
 // a save is about to use.
@@ -70,8 +67,16 @@ Fd createLocked(int folder, const std::string& name, int flags, mode_t mode);
 // Opens the folder that holds path, never through a link in its last name.
 Fd openFolderOf(const std::string& path);
 
-// The absolute path with every link in it replaced by what it names (Save.cpp); nothing
-// where a link may not be followed or the links go round.
+// The absolute path with every link in it replaced by what it names, as the system would
+// follow them, but by the rule that protects a sticky folder open to all (as /tmp is): a link
+// there is followed only for its owner, or where the folder's owner made it. The program
+// finds its files itself, so the system's own guard of such links never sees them. Nothing
+// when a link is refused or the links go round; a last name that does not exist stays as it
+// is.
 std::optional<std::string> followLinks(const std::string& native);
+
+// A file is read-only when it has no write permission bit or the process may not write it;
+// the first test holds for root too.
+bool isReadOnly(const std::string& nativePath);
 
 } // namespace core::fs::detail

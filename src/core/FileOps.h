@@ -76,10 +76,6 @@ void forgetKeptText(const std::string& path);
 // be trusted.
 std::vector<std::string> restoreInterruptedSaves() noexcept;
 
-// A file is read-only when it has no write permission bit or the process may not write it;
-// the first test holds for root too.
-bool isReadOnly(const std::string& nativePath);
-
 // Appending lines to an existing file: open, write lines, close, each checked. Every failure
 // is an EInOutError with a Windows error code, thrown after the file was released, but for a
 // state folder that cannot be had ("Cannot create file %s" with its path, as for a save).
@@ -119,7 +115,7 @@ private:
     std::unique_ptr<Journal> journal_;
 };
 
-// The Windows error code that an append shows for a Linux errno (the table is in FileOps.cpp).
+// The Windows error code that an append shows for a Linux errno (the table is in Append.cpp).
 int windowsErrorCode(int linuxErrno);
 
 } // namespace core::fs

@@ -95,10 +95,22 @@ std::vector<FolderStep> stepsFromRoot(std::string_view folder) {
 
 std::string childPath(std::string_view folder, std::string_view name) {
     std::string path(folder);
-    if (path != "/")
+    if (!path.empty() && path != "/")
         path += '/';
     path += name;
     return path;
+}
+
+std::string folderOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
+}
+
+std::string nameOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 std::vector<std::string> subfolders(const std::string& folder) {

@@ -30,8 +30,13 @@ struct FolderStep {
 };
 std::vector<FolderStep> stepsFromRoot(std::string_view folder);
 
-// folder + "/" + name, with a single separator after the root.
+// folder + "/" + name, with a single separator after the root; name alone below an empty
+// folder (a path relative to where a walk started).
 std::string childPath(std::string_view folder, std::string_view name);
+// What comes before a path's last "/": "/" for a name in the root, "." for a bare name.
+std::string folderOf(std::string_view path);
+// What follows a path's last "/"; the whole of a bare name.
+std::string nameOf(std::string_view path);
 
 // The names of folder's subfolders, links to folders included, in byte order; hidden ones
 // (named with a leading ".") left out. None when the folder cannot be listed.

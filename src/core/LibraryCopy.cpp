@@ -1,5 +1,6 @@
 #include "LibraryCopy.h"
 
+#include "Folders.h"
 #include "Manifest.h"
 #include "Posix.h"
 #include "Sha256.h"
@@ -25,6 +26,7 @@ namespace {
 
 namespace mf = core::manifest;
 using namespace core::treeops;
+using core::fs::childPath;
 
 constexpr const char* kCopy = "tegoplet";
 // Where the old copy waits while the new one is renamed into place.
@@ -69,7 +71,7 @@ bool isStagingName(std::string_view name) {
 class Staging {
 public:
     Staging(int data, const std::string& dataPath) : data_(data) {
-        std::string pattern = dataPath + "/" + std::string(kStagingPrefix) + "XXXXXX";
+        std::string pattern = childPath(dataPath, std::string(kStagingPrefix) + "XXXXXX");
         if (!::mkdtemp(pattern.data()))
             fail(pattern, errno);
         name_ = pattern.substr(pattern.size() - kStagingPrefix.size() - 6);
@@ -115,9 +117,9 @@ struct InstalledCopy {
     void copy(int from, int into, const std::string& prefix, int depth) {
         std::optional<std::vector<std::string>> names = namesIn(from);
         if (!names)
-            fail(join(installedPath, prefix), errno);
+            fail(childPath(installedPath, prefix), errno);
         for (const std::string& name : *names) {
-            std::string path = join(prefix, name);
+            std::string path = childPath(prefix, name);
             struct stat st;
             if ((prefix.empty() && kLaunchersOwn.count(name)) ||
                 ::fstatat(from, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -125,7 +127,7 @@ struct InstalledCopy {
             if (S_ISDIR(st.st_mode) && depth < kDepth) {
                 Fd sub = openFolder(from, name.c_str());
                 if (!sub) {
-                    notes->push_back("the installed " + mf::escape(join(installedPath, path)) +
+                    notes->push_back("the installed " + mf::escape(childPath(installedPath, path)) +
                                      " could not be read (" + reason(errno) + ")");
                     continue;
                 }
@@ -139,7 +141,7 @@ struct InstalledCopy {
             } else if (S_ISREG(st.st_mode)) {
                 Fd in = openRegular(from, name.c_str());
                 if (!in) {
-                    notes->push_back("the installed " + mf::escape(join(installedPath, path)) +
+                    notes->push_back("the installed " + mf::escape(childPath(installedPath, path)) +
                                      " could not be read (" + reason(errno) + ")");
                     continue;
                 }
@@ -150,7 +152,7 @@ struct InstalledCopy {
                 Sha256 sha;
                 if (int error = copyBytes(in.get(), out.get(), path, &sha)) {
                     ::unlinkat(into, name.c_str(), 0);
-                    notes->push_back("the installed " + mf::escape(join(installedPath, path)) +
+                    notes->push_back("the installed " + mf::escape(childPath(installedPath, path)) +
                                      " could not be read (" + reason(error) + ")");
                     continue;
                 }
@@ -177,7 +179,7 @@ void applyFolderModes(int folder, const std::string& prefix,
     if (!names)
         fail(prefix, errno);
     for (const std::string& name : *names) {
-        std::string path = join(prefix, name);
+        std::string path = childPath(prefix, name);
         auto mode = modes.find(path);
         if (mode == modes.end())
             continue; // not a folder, or one walked no further
@@ -296,8 +298,8 @@ Plan planOf(int copy, const mf::Manifest& old, const mf::Manifest& fresh,
     for (auto p = plan.beside.begin(); p != plan.beside.end();) {
         auto there = byPath.find(*p + ".new");
         if (there != byPath.end() && there->second->kind != Kind::File) {
-            notes.push_back("the new version of " + mf::escape(join(copyPath, *p)) +
-                            " was not put beside it: " + mf::escape(join(copyPath, *p + ".new")) +
+            notes.push_back("the new version of " + mf::escape(childPath(copyPath, *p)) +
+                            " was not put beside it: " + mf::escape(childPath(copyPath, *p + ".new")) +
                             " is in the way");
             plan.remove.insert(*p);
             p = plan.beside.erase(p);
@@ -328,7 +330,7 @@ struct UserPart {
 
     void cannotCopy(const std::string& p, int error) {
         moves.push_back(p);
-        notes.push_back(mf::escape(join(copyPath, p)) + " could not be copied (" + reason(error) +
+        notes.push_back(mf::escape(childPath(copyPath, p)) + " could not be copied (" + reason(error) +
                         "): it is moved into the new copy instead");
     }
 
@@ -346,7 +348,7 @@ struct UserPart {
         if (!removeOurs(staged, name.c_str(), st.st_dev))
             fail(p, errno);
         folderModes.erase(p);
-        notes.push_back("the new folder " + mf::escape(join(copyPath, p)) +
+        notes.push_back("the new folder " + mf::escape(childPath(copyPath, p)) +
                         " was left out: yours of that name is not a folder");
     }
 
@@ -358,7 +360,7 @@ struct UserPart {
         if (e == EPERM || e == EMLINK || e == EXDEV || e == EOPNOTSUPP || e == ENOSYS ||
             e == EACCES || e == ENOENT)
             return false;
-        fail(join(copyPath, p), e);
+        fail(childPath(copyPath, p), e);
     }
 
     void placeFile(int user, int staged, const std::string& name, const Node& n) {
@@ -416,9 +418,9 @@ struct UserPart {
                const std::map<std::string, const Node*>& nodes) {
         std::optional<std::vector<std::string>> names = namesIn(user);
         if (!names)
-            fail(join(copyPath, prefix), errno);
+            fail(childPath(copyPath, prefix), errno);
         for (const std::string& name : *names) {
-            std::string p = join(prefix, name);
+            std::string p = childPath(prefix, name);
             auto found = nodes.find(p);
             if (found == nodes.end())
                 continue; // the launcher's own, or new since the walk
@@ -533,7 +535,7 @@ bool finishMoves(int data, const std::string& dataPath, Notes& notes) {
     std::optional<std::string> text =
         S_ISREG(st.st_mode) && ours(st) ? contentOf(copy.get(), kMoves) : std::nullopt;
     Fd previous = openFolder(data, kPrevious);
-    std::string copyPath = join(dataPath, kCopy);
+    std::string copyPath = childPath(dataPath, kCopy);
     std::vector<std::pair<std::string, int>> stayed;
     if (text && previous) {
         std::string_view rest = *text;
@@ -564,9 +566,9 @@ bool finishMoves(int data, const std::string& dataPath, Notes& notes) {
             if (renameNoReplace(data, kPrevious, data, name.c_str()) == 0)
                 kept = name;
         }
-        std::string where = kept.empty() ? join(dataPath, kPrevious) : join(dataPath, kept);
+        std::string where = kept.empty() ? childPath(dataPath, kPrevious) : childPath(dataPath, kept);
         for (const auto& [p, error] : stayed)
-            notes.push_back(mf::escape(join(copyPath, p)) + " could not be moved either (" +
+            notes.push_back(mf::escape(childPath(copyPath, p)) + " could not be moved either (" +
                             reason(error) + "): it stays in the old copy, kept as " +
                             mf::escape(where));
         if (kept.empty())
@@ -588,7 +590,7 @@ void retirePrevious(int data, const std::string& dataPath, Notes& notes) {
     }
     if (!ours(st))
         return;
-    std::string pattern = dataPath + "/" + std::string(kStagingPrefix) + "XXXXXX";
+    std::string pattern = childPath(dataPath, std::string(kStagingPrefix) + "XXXXXX");
     if (!::mkdtemp(pattern.data())) {
         removeOurs(data, kPrevious, st.st_dev);
         return;
@@ -611,7 +613,7 @@ void settle(int data, const std::string& dataPath, Notes& notes) {
         ours(st)) {
         // A start that ended between the two renames of an upgrade left the old copy aside.
         if (::renameat(data, kPrevious, data, kCopy) != 0)
-            notes.push_back("the copy set aside as " + mf::escape(join(dataPath, kPrevious)) +
+            notes.push_back("the copy set aside as " + mf::escape(childPath(dataPath, kPrevious)) +
                             " could not be put back (" + reason(errno) + ")");
     }
     if (finishMoves(data, dataPath, notes))
@@ -626,7 +628,7 @@ void settle(int data, const std::string& dataPath, Notes& notes) {
                 !S_ISDIR(st.st_mode) || !ours(st))
                 continue;
             if (!removeOurs(data, name.c_str(), dataSt.st_dev))
-                notes.push_back("the staging folder " + mf::escape(join(dataPath, name)) +
+                notes.push_back("the staging folder " + mf::escape(childPath(dataPath, name)) +
                                 " of an earlier start could not be removed (" + reason(errno) +
                                 ")");
         }
@@ -652,7 +654,7 @@ void firstCopy(int data, const std::string& dataPath, int installed,
         // Something made the copy meanwhile: that one stays, this one goes.
         if (errno == EEXIST || errno == ENOTEMPTY)
             return;
-        fail(join(dataPath, kCopy), errno);
+        fail(childPath(dataPath, kCopy), errno);
     }
     staging.release();
     ::fsync(data);
@@ -660,7 +662,7 @@ void firstCopy(int data, const std::string& dataPath, int installed,
 
 void upgrade(int data, const std::string& dataPath, int installed, const std::string& installedPath,
              Notes& notes) {
-    std::string copyPath = join(dataPath, kCopy);
+    std::string copyPath = childPath(dataPath, kCopy);
     Fd copy = openFolder(data, kCopy);
     struct stat copySt;
     if (!copy || ::fstat(copy.get(), &copySt) != 0)
@@ -709,7 +711,7 @@ void upgrade(int data, const std::string& dataPath, int installed, const std::st
                 continue;
             if (errno != ENAMETOOLONG)
                 fail(p, errno);
-            later.push_back("the new version of " + mf::escape(join(copyPath, p)) +
+            later.push_back("the new version of " + mf::escape(childPath(copyPath, p)) +
                             " was not put beside it: the name would be too long");
             ::unlinkat(at.get(), leaf.c_str(), 0);
         }
@@ -731,7 +733,7 @@ void upgrade(int data, const std::string& dataPath, int installed, const std::st
 
     copy.reset();
     if (renameNoReplace(data, kCopy, data, kPrevious) != 0)
-        fail(join(dataPath, kPrevious), errno);
+        fail(childPath(dataPath, kPrevious), errno);
     if (renameNoReplace(data, staging.name().c_str(), data, kCopy) != 0) {
         int error = errno;
         ::renameat(data, kPrevious, data, kCopy);
@@ -773,7 +775,7 @@ std::string dataFolder() {
 
 Start prepare(const std::string& installed, const std::string& data) {
     Start out;
-    std::string copyPath = join(data, kCopy);
+    std::string copyPath = childPath(data, kCopy);
     Fd installedFd(::open(installed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!makeFolders(data)) {
         out.notes.push_back("the folder " + mf::escape(data) + " could not be made (" +

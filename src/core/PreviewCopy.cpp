@@ -1,6 +1,7 @@
 #include "PreviewCopy.h"
 
 #include "Exceptions.h"
+#include "Folders.h"
 #include "Posix.h"
 
 #include <cerrno>
@@ -165,14 +166,14 @@ TemporaryCopy::~TemporaryCopy() {
     if (folder_.empty())
         return;
     for (const char* suffix : {"", ".new"})
-        ::unlink((folder_ + "/" + std::string(kFileName) + suffix).c_str());
+        ::unlink((fs::childPath(folder_, std::string(kFileName) + suffix)).c_str());
     ::rmdir(folder_.c_str());
 }
 
 std::string TemporaryCopy::write(std::string_view page) {
     if (folder_.empty()) {
         std::string pattern = runtimeFolder() + "/tegoplet-preview-XXXXXX";
-        const std::string shown = pattern + "/" + std::string(kFileName);
+        const std::string shown = fs::childPath(pattern, kFileName);
         // Made with no rights for anyone else, under a name no one could have taken first.
         if (!::mkdtemp(pattern.data()))
             throw cannotCreate(shown);
@@ -180,7 +181,7 @@ std::string TemporaryCopy::write(std::string_view page) {
     }
     // The folder is the program's own and the copy is thrown away: no record, no backup,
     // only a new file renamed over the old one, so that a browser never reads half of one.
-    const std::string file = folder_ + "/" + std::string(kFileName);
+    const std::string file = fs::childPath(folder_, kFileName);
     const std::string next = file + ".new";
     Fd fd(::open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd)

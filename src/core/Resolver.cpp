@@ -1,6 +1,7 @@
 #include "Resolver.h"
 
 #include "Cp1251.h"
+#include "Folders.h"
 #include "Posix.h"
 #include "Utf8.h"
 
@@ -36,15 +37,6 @@ bool holdsRefused(std::string_view name) {
     return false;
 }
 
-// An empty folder stands for the current directory, so relative paths stay relative.
-std::string join(const std::string& folder, std::string_view name) {
-    std::string s = folder;
-    if (!s.empty() && s.back() != '/')
-        s += '/';
-    s += name;
-    return s;
-}
-
 // The entry of folder whose name equals name but for letter case; the smallest such name
 // when there are several, so the same path always finds the same file. "." and ".." are
 // left out: they only ever match themselves, through the exact lookup. *error is set when the
@@ -67,7 +59,7 @@ std::optional<std::string> caseVariant(const std::string& folder, std::string_vi
             continue;
         if (mustBeFolder) {
             struct stat st;
-            if (::stat(join(folder, entry).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            if (::stat(childPath(folder, entry).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
                 continue;
         }
         best = std::string(entry);
@@ -110,7 +102,7 @@ Resolved walk(const Names& path) {
     std::string folder = path.absolute ? "/" : "";
     const std::size_t folders = path.endsInFolder ? names.size() : names.size() - 1;
     for (std::size_t i = 0; i < folders; ++i) {
-        const std::string exact = join(folder, names[i]);
+        const std::string exact = childPath(folder, names[i]);
         struct stat st;
         if (::lstat(exact.c_str(), &st) == 0) {
             // The name exists as written (a base directory may hold ':' legally): it wins,
@@ -128,19 +120,19 @@ Resolved walk(const Names& path) {
             return {Lookup::Unlisted, {}, error};
         if (!variant)
             return {Lookup::MissingFolder, {}};
-        folder = join(folder, *variant);
+        folder = childPath(folder, *variant);
     }
     if (path.endsInFolder)
         return {Lookup::Found, folder};
 
     const std::string_view last = names.back();
-    std::string exact = join(folder, last);
+    std::string exact = childPath(folder, last);
     struct stat st;
     if (::lstat(exact.c_str(), &st) == 0)
         return {Lookup::Found, exact};
     int error = 0;
     if (std::optional<std::string> variant = caseVariant(folder, last, false, &error))
-        return {Lookup::Found, join(folder, *variant)};
+        return {Lookup::Found, childPath(folder, *variant)};
     if (error)
         return {Lookup::Unlisted, {}, error};
     // A file saved here is created under the name as it was written.

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <deque>
 #include <fcntl.h>
 #include <optional>
 #include <sys/resource.h>
@@ -26,94 +25,6 @@ constinit Seam<bool> avoidTmpfile{false};
 } // namespace testing
 
 using namespace detail;
-
-namespace {
-
-std::vector<std::string_view> namesOf(std::string_view path) {
-    std::vector<std::string_view> names;
-    while (!path.empty()) {
-        const std::size_t end = std::min(path.find('/'), path.size());
-        if (end > 0)
-            names.push_back(path.substr(0, end));
-        path.remove_prefix(std::min(end + 1, path.size()));
-    }
-    return names;
-}
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string path;
-    for (const std::string& n : names)
-        path += "/" + n;
-    return path.empty() ? "/" : path;
-}
-
-} // namespace
-
-namespace detail {
-
-// The path with every link in it replaced by what it names, as the system would follow them,
-// but by the rule that protects a sticky folder open to all (as /tmp is): a link there is
-// followed only for its owner, or where the folder's owner made it. The program finds its
-// files itself, so the system's own guard of such links never sees them. Nothing when a link
-// is refused or the links go round; a last name that does not exist stays as it is.
-std::optional<std::string> followLinks(const std::string& native) {
-    std::string start = native;
-    if (start.empty() || start.front() != '/') {
-        std::vector<char> cwd(PATH_MAX);
-        if (!::getcwd(cwd.data(), cwd.size()))
-            return std::nullopt;
-        start = std::string(cwd.data()) + "/" + start;
-    }
-    std::deque<std::string> rest;
-    for (std::string_view n : namesOf(start))
-        rest.emplace_back(n);
-    std::vector<std::string> done;
-    int links = 0;
-    while (!rest.empty()) {
-        std::string name = std::move(rest.front());
-        rest.pop_front();
-        if (name == ".")
-            continue;
-        if (name == "..") {
-            if (!done.empty())
-                done.pop_back();
-            continue;
-        }
-        const std::string folder = joined(done);
-        const std::string path = joinPath(folder, name);
-        struct stat st;
-        if (::lstat(path.c_str(), &st) != 0) {
-            if (errno == ENOENT && rest.empty()) {
-                done.push_back(name);
-                break;
-            }
-            return std::nullopt;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            done.push_back(name);
-            continue;
-        }
-        struct stat in;
-        if (++links > 40 || ::stat(folder.c_str(), &in) != 0)
-            return std::nullopt;
-        const bool openSticky = (in.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-        if (openSticky && st.st_uid != ::geteuid() && st.st_uid != in.st_uid)
-            return std::nullopt;
-        std::vector<char> link(PATH_MAX + 1);
-        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size() - 1);
-        if (n <= 0)
-            return std::nullopt;
-        const std::string_view to(link.data(), static_cast<std::size_t>(n));
-        if (to.front() == '/')
-            done.clear();
-        const std::vector<std::string_view> names = namesOf(to);
-        for (auto it = names.rbegin(); it != names.rend(); ++it)
-            rest.emplace_front(*it);
-    }
-    return joined(done);
-}
-
-} // namespace detail
 
 namespace {
 
@@ -152,7 +63,7 @@ public:
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string name = tempName();
             // Written down before it exists, so that no kill leaves it unknown.
-            record_.file = joinPath(folderPath_, name);
+            record_.file = childPath(folderPath_, name);
             record_.phase = Record::kPlanned;
             record_.fileKnown = false;
             if (!journal_.write(record_))
@@ -190,7 +101,7 @@ public:
             return true;
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string name = tempName();
-            record_.file = joinPath(folderPath_, name);
+            record_.file = childPath(folderPath_, name);
             if (!recordIdentity())
                 return false;
             if (link(name)) {
@@ -306,7 +217,7 @@ Step replaceThroughTemp(const StateFolder& state, int folder, const std::string&
     Journal journal(state, "save");
     Record record;
     record.kind = Record::Kind::Temp;
-    record.target = joinPath(folderPath, name);
+    record.target = childPath(folderPath, name);
     if (old) {
         record.targetExisted = true;
         record.targetId = identityOf(*old);

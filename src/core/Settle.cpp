@@ -1,3 +1,4 @@
+#include "FileOps.h"
 #include "FileOpsTesting.h"
 #include "Records.h"
 
@@ -131,7 +132,7 @@ std::string keepBeside(const StateFolder& state, const Record& r, int backup) {
             }
             if (copyBytes(backup, 0, out.get(), 0, r.oldSize) &&
                 testing::fdatasyncHook(out.get()) == 0 && ::fsync(folder.get()) == 0)
-                return joinPath(folderOf(r.target), kept);
+                return childPath(folderOf(r.target), kept);
             ::unlinkat(folder.get(), kept.c_str(), 0);
             break;
         }
@@ -140,7 +141,7 @@ std::string keepBeside(const StateFolder& state, const Record& r, int backup) {
         const std::string kept = keptName(name, n);
         if (::renameat2(state.fd(), r.file.c_str(), state.fd(), kept.c_str(), RENAME_NOREPLACE) == 0) {
             ::fsync(state.fd());
-            return joinPath(state.path(), kept);
+            return childPath(state.path(), kept);
         }
         if (errno != EEXIST)
             break;
@@ -297,3 +298,25 @@ void settleRecords(const StateFolder& state, bool atStart, std::vector<std::stri
 }
 
 } // namespace core::fs::detail
+
+namespace core::fs {
+
+std::vector<std::string> restoreInterruptedSaves() noexcept {
+    std::vector<std::string> notices;
+    try {
+        const detail::StateFolder state = detail::StateFolder::open(false);
+        if (state.status() == detail::StateFolder::Status::Unsafe)
+            notices.push_back(
+                "Папка " + state.path() +
+                " — не ваша закрытая папка: это ссылка, не папка, она принадлежит другому "
+                "пользователю или открыта для других. Программа не доверяет тому, что в ней "
+                "лежит, и не сможет сохранять файлы, пока папка не станет вашей с правами 700 "
+                "(chmod 700) или пока вы её не удалите");
+        detail::settleRecords(state, true, &notices);
+    } catch (...) {
+        // Nothing to settle with now; the records stay for the next try.
+    }
+    return notices;
+}
+
+} // namespace core::fs

@@ -46,9 +46,9 @@ bool makeFolders(const std::string& path) {
 std::string stateFolderPath() {
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state && state[0] == '/')
-        return joinPath(state, "tegoplet");
+        return childPath(state, "tegoplet");
     std::string home = homeFolder();
-    return home.empty() ? std::string() : joinPath(home, kBelowHome);
+    return home.empty() ? std::string() : childPath(home, kBelowHome);
 }
 
 StateFolder StateFolder::open(bool create) {

@@ -1,5 +1,6 @@
 #include "TreeOps.h"
 
+#include "Folders.h"
 #include "Manifest.h"
 
 #include <algorithm>
@@ -31,10 +32,6 @@ std::string reason(int error) {
 
 [[noreturn]] void fail(const std::string& path, int error) {
     throw Failure(mf::escape(path) + ": " + reason(error));
-}
-
-std::string join(const std::string& folder, const std::string& name) {
-    return folder.empty() ? name : folder + "/" + name;
 }
 
 bool ours(const struct stat& st) {
@@ -187,7 +184,7 @@ bool walk(int folder, const std::string& prefix, const std::set<std::string>& sk
         if (prefix.empty() && skipAtTop.count(name))
             continue;
         Node node;
-        node.path = join(prefix, name);
+        node.path = fs::childPath(prefix, name);
         if (::fstatat(folder, name.c_str(), &node.st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // gone since the listing
         node.kind = kindOf(node.st.st_mode);

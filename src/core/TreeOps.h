@@ -30,8 +30,6 @@ public:
 std::string reason(int error);
 [[noreturn]] void fail(const std::string& path, int error);
 
-// folder + "/" + name; name alone below an empty folder.
-std::string join(const std::string& folder, const std::string& name);
 // Owned by the user the process runs as.
 bool ours(const struct stat& st);
 

@@ -4,6 +4,7 @@
 #include <vcl/ListBox.h>
 #include <vcl/Memo.h>
 
+// The CSS window: the list of CSS properties and the description of the one picked.
 class TForm2 : public vcl::TForm {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+// The DHTML window: the properties, filters or events its buttons list, and their descriptions.
 class TForm3 : public vcl::TForm {
     Q_OBJECT
 public:

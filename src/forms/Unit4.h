@@ -3,6 +3,7 @@
 #include <vcl/Form.h>
 #include <vcl/Memo.h>
 
+// The help window: the help text, read once at start.
 class TForm4 : public vcl::TForm {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include <vcl/Label.h>
 #include <vcl/Memo.h>
 
+// The tag syntax window: a line of syntax for each tag, to copy into the document.
 class TForm5 : public vcl::TForm {
     Q_OBJECT
 public:

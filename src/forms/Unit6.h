@@ -6,6 +6,7 @@
 #include <vcl/Label.h>
 #include <vcl/Memo.h>
 
+// The add-tag window: a new tag, its syntax line and its description, added to the library.
 class TForm6 : public vcl::TForm {
     Q_OBJECT
 public:

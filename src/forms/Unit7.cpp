@@ -10,7 +10,7 @@ TLogo* Logo = nullptr;
 
 namespace {
 
-// The splash picture, a 24-bit bitmap drawn at build time by tools/mklogo.
+// The splash picture, a 24-bit bitmap drawn at build time by tools/build/mklogo.
 constexpr unsigned char kLogoBitmap[] = {
 #include "LogoBitmap.inc"
 };

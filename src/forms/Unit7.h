@@ -6,6 +6,7 @@
 #include <vcl/Panel.h>
 #include <vcl/Timer.h>
 
+// The splash window: the program's name and the registered owner, closed by its timer.
 class TLogo : public vcl::TForm {
     Q_OBJECT
 public:

@@ -182,8 +182,11 @@ void TListBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void TListBox::search(bool backspace, const QString& typed) {
-    bool fresh = !lastKey_.isValid() || lastKey_.elapsed() > QApplication::keyboardInputInterval();
-    lastKey_.start();
+    const core::SteadyTime now = core::steadyNow();
+    const bool fresh =
+        !lastKey_ || std::chrono::duration_cast<std::chrono::milliseconds>(now - *lastKey_).count() >
+                         QApplication::keyboardInputInterval();
+    lastKey_ = now;
     if (fresh)
         typed_.clear();
     if (model_->size() == 0) {

@@ -2,14 +2,15 @@
 
 #include "Controls.h"
 
+#include <core/Clock.h>
 #include <core/LineList.h>
 
 #include <QAbstractListModel>
-#include <QElapsedTimer>
 #include "ListView.h"
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -121,7 +122,7 @@ private:
     std::string typed_; // the keyboard search so far, Windows-1251
     bool dragging_ = false; // the left button went down on an entry and is still held
     int reported_ = -1;     // the entry that press reported
-    QElapsedTimer lastKey_;
+    std::optional<core::SteadyTime> lastKey_;
 };
 
 } // namespace vcl

@@ -78,8 +78,27 @@ TEST(FolderSteps, RunFromTheRootDownToTheFolder) {
                                                  {"ученик", "/home/ученик"},
                                                  {"сайт", "/home/ученик/сайт"}}));
     EXPECT_EQ(steps("//srv//share/"), (Steps{{"/", "/"}, {"srv", "/srv"}, {"share", "/srv/share"}}));
+}
+
+// The path pieces every part of the program joins and splits its paths with.
+TEST(PathPieces, JoinAndSplitAtTheLastSeparator) {
     EXPECT_EQ(core::fs::childPath("/", "home"), "/home");
     EXPECT_EQ(core::fs::childPath("/home", "Данные"), "/home/Данные");
+    EXPECT_EQ(core::fs::childPath("", "Data/a.txt"), "Data/a.txt");
+    EXPECT_EQ(core::fs::childPath("Data", "a.txt"), "Data/a.txt");
+    struct Row {
+        const char* path;
+        const char* folder;
+        const char* name;
+    };
+    for (const Row& r : {Row{"/home/Данные/a.txt", "/home/Данные", "a.txt"},
+                         Row{"/a.txt", "/", "a.txt"},
+                         Row{"a.txt", ".", "a.txt"},
+                         Row{"Data/a.txt", "Data", "a.txt"},
+                         Row{"/home/", "/home", ""}}) {
+        EXPECT_EQ(core::fs::folderOf(r.path), r.folder) << r.path;
+        EXPECT_EQ(core::fs::nameOf(r.path), r.name) << r.path;
+    }
 }
 
 TEST_F(Folders, SubfoldersAreTheVisibleFoldersAndLinksToThemInByteOrder) {

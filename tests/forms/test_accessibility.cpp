@@ -6,12 +6,9 @@
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing_support::accessible;
 
 namespace {
-
-QAccessibleInterface* accessible(QObject* object) {
-    return QAccessible::queryAccessibleInterface(object);
-}
 
 // The seven windows as a screen reader sees them, over a small library.
 class Accessibility : public testing_support::Program {

@@ -3,9 +3,7 @@
 #include "Program.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QMenu>
-#include <QTimer>
 
 #include <gmock/gmock.h>
 
@@ -42,13 +40,7 @@ protected:
     };
     static Offer withMenu(const std::function<void()>& open, const std::function<void(QMenu*)>& act) {
         Offer offer;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
+        testing_support::withPopupMenu(open, [&](QMenu* menu) {
             for (QAction* a : menu->actions()) {
                 offer.items.push_back(a->text().toStdString());
                 if (a->isChecked())
@@ -56,8 +48,6 @@ protected:
             }
             act(menu);
         });
-        poll.start();
-        open();
         return offer;
     }
 };
@@ -92,11 +82,7 @@ TEST_F(DocumentEncoding, AUtf8PageTypedIntoIsSavedAsUtf8WithItsOwnBreaks) {
 TEST_F(DocumentEncoding, TheContextMenuShowsTheEncodingAndChangesItForTheNextSave) {
     folder.write("page.htm", "\xEF\xBB\xBF<p>Привет 中</p>\r\n");
     open("page.htm");
-    const auto rightClick = [] {
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                                memo()->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(memo(), &event);
-    };
+    const auto rightClick = [] { testing_support::openContextMenu(memo()); };
     Offer offer = withMenu(rightClick, [](QMenu* menu) {
         for (QAction* a : menu->actions())
             if (a->menu() && a->text() == QStringLiteral("Кодировка")) {

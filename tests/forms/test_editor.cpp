@@ -144,11 +144,12 @@ TEST_F(Editor, AMissingDescriptionIsReportedAndThePaneLeftEmpty) {
 }
 
 TEST_F(Editor, KeyboardPicksReadTheFileAgain) {
+    testing_support::KeyClock clock;
     Form1->ListBox1->setFocus();
     QTest::keyClick(Form1->ListBox1, Qt::Key_Down);
     EXPECT_EQ(description(), "Тег a\r\nвторая строка");
     library("Data/a.txt", "changed");
-    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    clock.pause();
     QTest::keyClick(Form1->ListBox1, Qt::Key_Backspace);
     EXPECT_EQ(description(), "changed");
 }

@@ -224,24 +224,13 @@ TEST_F(KeepingText, TheContextMenuUndoTakesBackAReplacement) {
     typeIntoEditor("моё");
     choose(Form1->N8);
     bool found = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        poll.stop();
+    testing_support::withContextMenu(Form1->Memo2, [&](QMenu* menu) {
         for (QAction* a : menu->actions())
             if (a->text() == "Отменить") {
                 found = a->isEnabled();
                 a->trigger();
             }
-        menu->close();
     });
-    poll.start();
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                            Form1->Memo2->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(Form1->Memo2, &event);
     EXPECT_TRUE(found);
     EXPECT_EQ(editor(), "моё");
 }

@@ -23,12 +23,6 @@ protected:
         Form1->Show();
         QApplication::setActiveWindow(Form1);
     }
-    static QWidget* focus() { return QApplication::focusWidget(); }
-    // An open menu takes the keys, as it does on screen.
-    static void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
-        QWidget* popup = QApplication::activePopupWidget();
-        QTest::keyClick(popup ? popup : focus(), k, modifiers);
-    }
     // A toolbar key presses its button, which acts as it comes up again a moment later.
     template <class Done>
     static void shortcut(Qt::Key k, Qt::KeyboardModifiers modifiers, Done done) {
@@ -86,7 +80,7 @@ TEST_F(Keyboard, CtrlORunsTheOpenDialogCtrlSTheSaveDialogAndF1ShowsTheHelp) {
     QApplication::setActiveWindow(Form4);
     Form4->Memo1->setFocus();
     key(Qt::Key_O, Qt::ControlModifier);
-    QTest::qWait(200);
+    EXPECT_TRUE(testing_support::buttonsUp(Form1)); // and so no press is on its way
     EXPECT_EQ(offered.size(), 2u);
     EXPECT_THAT(boxes.texts, IsEmpty());
 }

@@ -37,11 +37,6 @@ protected:
         QApplication::setActiveWindow(Form1);
     }
 
-    static QWidget* focus() { return QApplication::focusWidget(); }
-    static void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
-        QWidget* popup = QApplication::activePopupWidget();
-        QTest::keyClick(popup ? popup : focus(), k, modifiers);
-    }
     // The menu "Искать в базе данных", opened from the keyboard, and then keys in it.
     static void searchMenu(std::initializer_list<Qt::Key> keys) {
         key(Qt::Key_F10);

@@ -1,11 +1,9 @@
 #include "ReferenceWindows.h"
 
 #include <QAccessible>
-#include <QContextMenuEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QTimer>
 #include <gmock/gmock.h>
 
 using testing::ElementsAre;
@@ -72,25 +70,14 @@ protected:
 
     // Chooses an item of the pane's context menu, opened from the keyboard.
     static void chooseInContextMenu(const QString& caption) {
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
+        testing_support::withContextMenu(pane(), [&](QMenu* menu) {
             for (QAction* a : menu->actions())
                 if (a->text() == caption) {
                     menu->setActiveAction(a);
                     QTest::keyClick(menu, Qt::Key_Return);
                     return;
                 }
-            menu->close();
         });
-        poll.start();
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                                pane()->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(pane(), &event);
     }
 };
 

@@ -338,8 +338,7 @@ TEST_F(Splash, TimerKeepsTickingAfterTheSplashClosesWithNoEffect) {
         ++ticks;
         handler(sender);
     };
-    QTest::qWait(kTick * 7 / 2);
-    EXPECT_GE(ticks, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }));
     EXPECT_FALSE(Logo->isVisible());
     EXPECT_FALSE(Main->isVisible());
     EXPECT_FALSE(app_->Terminated.get());

@@ -72,7 +72,14 @@ protected:
 
 TEST_F(StartupInTheLibrary, ShowsNoErrorBoxAndEveryWindowHasItsFile) {
     startShown();
-    QTest::qWait(3 * kTick); // past the splash's first tick
+    // Past the splash's first tick.
+    bool ticked = false;
+    const vcl::TNotifyEvent tick = Logo->Timer1->OnTimer;
+    Logo->Timer1->OnTimer = [&ticked, tick](vcl::TObject* sender) {
+        tick(sender);
+        ticked = true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticked; }));
     EXPECT_THAT(boxes.texts, IsEmpty());
     EXPECT_EQ(Form1->Label1->Caption.get(), base());
 

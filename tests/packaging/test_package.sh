@@ -4,28 +4,15 @@
 # project's own CPack settings, unpacks it with dpkg-deb and checks what it holds; then starts
 # the unpacked launcher with a temporary XDG_DATA_HOME and checks the library copy it makes.
 set -eu
+. "$(dirname "$0")/../support/script.sh"
 
 build=$1
 binary=${2:-}
 
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*" >&2; failed=1; }
-failed=0
-
 [ -n "$binary" ] && [ -x "$binary" ] || skip "the program tegoplet is not built"
 [ -d "$build/library" ] || skip "the library is not built ($build/library)"
-for tool in cpack dpkg-deb dpkg-shlibdeps timeout; do
-    command -v "$tool" >/dev/null || skip "$tool is missing"
-done
+needs cpack dpkg-deb dpkg-shlibdeps timeout
 cmake=$(dirname "$(command -v cpack)")/cmake
-
-tmp=$(mktemp -d)
-program_pid=
-cleanup() {
-    [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
 
 # --- the package -------------------------------------------------------------------------
 # Install, then package the staged tree: cpack on the build tree itself would first build
@@ -125,21 +112,7 @@ launch() {
     env "$@" QT_QPA_PLATFORM=offscreen timeout 8 "$root/usr/bin/tegoplet-launcher" \
         >"$tmp/run.log" 2>&1 &
     timeout_pid=$!
-    program_pid=
-    seen=no
-    i=0
-    while [ $i -lt 70 ]; do
-        [ -n "$program_pid" ] || program_pid=$(pgrep -P "$timeout_pid" | head -n 1) || true
-        if [ -n "$program_pid" ] &&
-            [ "$(readlink "/proc/$program_pid/exe" 2>/dev/null)" = "$root/usr/bin/tegoplet" ]; then
-            seen=yes
-            break
-        fi
-        kill -0 "$timeout_pid" 2>/dev/null || break
-        sleep 0.1
-        i=$((i + 1))
-    done
-    if [ $seen = yes ]; then
+    if await_program "$timeout_pid" "$root/usr/bin/tegoplet"; then
         cwd=$(readlink "/proc/$program_pid/cwd")
         [ "$cwd" = "$expected_dir" ] || fail "the program runs in $cwd, not in $expected_dir"
         sleep 1 # past the library reads of start-up
@@ -185,4 +158,4 @@ launch "$tmp/home/.local/share/tegoplet" HOME="$tmp/home" XDG_DATA_HOME=relative
 [ -f "$tmp/home/.local/share/tegoplet/Теги.txt" ] || fail "no copy in ~/.local/share/tegoplet"
 [ ! -e "$tmp/relative" ] && [ ! -e "relative" ] || fail "a relative XDG_DATA_HOME was used"
 
-[ $failed -eq 0 ] && echo "PASS" || exit 1
+verdict

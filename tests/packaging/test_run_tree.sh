@@ -3,28 +3,15 @@
 # ./run starts the launcher of the build's run tree. That launcher must start the built
 # program in a user copy of build/library, and leave build/library as the build wrote it.
 set -eu
+. "$(dirname "$0")/../support/script.sh"
 
 build=$1
 binary=${2:-}
 launcher=$build/run/usr/bin/tegoplet-launcher
 
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*" >&2; failed=1; }
-failed=0
-
 [ -n "$binary" ] && [ -x "$binary" ] || skip "the program tegoplet is not built"
 [ -x "$launcher" ] && [ -d "$build/library" ] || skip "the run tree is not built ($launcher)"
-for tool in timeout pgrep; do
-    command -v "$tool" >/dev/null || skip "$tool is missing"
-done
-
-tmp=$(mktemp -d)
-program_pid=
-cleanup() {
-    [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+needs timeout pgrep
 copy=$tmp/data/tegoplet
 (cd "$build/library" && find . -type f -exec sha256sum {} + | LC_ALL=C sort) >"$tmp/library.before"
 
@@ -32,17 +19,7 @@ copy=$tmp/data/tegoplet
 env HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" QT_QPA_PLATFORM=offscreen \
     timeout 8 "$launcher" >"$tmp/run.log" 2>&1 &
 timeout_pid=$!
-binary=$(readlink -f "$binary")
-i=0
-while [ $i -lt 70 ]; do
-    program_pid=$(pgrep -P "$timeout_pid" | head -n 1) || true
-    [ -n "$program_pid" ] && [ "$(readlink "/proc/$program_pid/exe" 2>/dev/null)" = "$binary" ] && break
-    program_pid=
-    kill -0 "$timeout_pid" 2>/dev/null || break
-    sleep 0.1
-    i=$((i + 1))
-done
-if [ -n "$program_pid" ]; then
+if await_program "$timeout_pid" "$(readlink -f "$binary")"; then
     cwd=$(readlink "/proc/$program_pid/cwd")
     [ "$cwd" = "$copy" ] || fail "the program runs in $cwd, not in $copy"
     kill "$program_pid" 2>/dev/null || true
@@ -58,4 +35,4 @@ diff -r -x .tegoplet-manifest "$build/library" "$copy" >/dev/null ||
 (cd "$build/library" && find . -type f -exec sha256sum {} + | LC_ALL=C sort) >"$tmp/library.after"
 cmp -s "$tmp/library.before" "$tmp/library.after" || fail "build/library changed"
 
-[ $failed -eq 0 ] && echo "PASS" || exit 1
+verdict

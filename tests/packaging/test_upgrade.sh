@@ -5,20 +5,12 @@
 # names) and starts the launcher after each, as a user who adds tags and edits descriptions
 # between upgrades.
 set -eu
+. "$(dirname "$0")/../support/script.sh"
 
 launcher=$1
 
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*" >&2; failed=1; }
-failed=0
-
 [ -f "$launcher" ] || skip "the launcher is not configured ($launcher)"
-for tool in iconv sha256sum cmp; do
-    command -v "$tool" >/dev/null || skip "$tool is missing"
-done
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+needs iconv sha256sum cmp
 data=$tmp/xdg
 copy=$data/tegoplet
 
@@ -202,4 +194,4 @@ gone Data/old.txt
 gone Data-CSS/margin.txt.new
 [ -f "$copy/.tegoplet-manifest" ] || fail "the upgraded copy has no manifest"
 
-[ $failed -eq 0 ] && echo "PASS" || exit 1
+verdict

@@ -4,15 +4,11 @@
 # since (a tag added by hand, a file deleted, the folder gone): each run must leave exactly
 # what the sources make, and leave alone what is already right.
 set -eu
+. "$(dirname "$0")/../support/script.sh"
 
 mklibrary=$1
 
-fail() { echo "FAIL: $*" >&2; failed=1; }
-failed=0
-command -v iconv >/dev/null || { echo "SKIP: iconv is missing"; exit 77; }
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+needs iconv
 src=$tmp/src
 out=$tmp/out
 
@@ -93,4 +89,4 @@ grep -q 'Теги.txt:2: U+6f22' "$tmp/err" || fail "the failure does not name t
 [ ! -e "$out/Теги.txt" ] || fail "the old Теги.txt stayed in place of one that cannot be made"
 expect "$out/Data/таблица.txt" 'Другая.\r\n'
 
-[ $failed -eq 0 ] && echo "PASS" || exit 1
+verdict

@@ -5,15 +5,11 @@
 # second run changes nothing, and that it refuses older data and notes it has no gist for,
 # leaving every file as it was.
 set -eu
+. "$(dirname "$0")/../support/script.sh"
 
 tool=$1
 
-fail() { echo "FAIL: $*" >&2; failed=1; }
-failed=0
-command -v python3 >/dev/null || { echo "SKIP: python3 is missing"; exit 77; }
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+needs python3
 data=$tmp/data
 lib=$tmp/library
 stamp=$tmp/sections-data.txt
@@ -115,4 +111,4 @@ grep -q 'Only paints clip paths defined by url()' "$tmp/err" ||
     fail "the refusal does not name the note: $(cat "$tmp/err")"
 [ "$(snapshot)" = "$before" ] || fail "the run stopped for a note changed the library"
 
-[ $failed -eq 0 ] && echo "PASS" || exit 1
+verdict

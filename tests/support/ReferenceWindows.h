@@ -58,6 +58,14 @@ protected:
     }
     static void press(vcl::TButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
+    static QWidget* focus() { return QApplication::focusWidget(); }
+    // A key as the user presses it: to the control with the focus, or to an open menu, which
+    // takes the keys as it does on screen.
+    static void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* popup = QApplication::activePopupWidget();
+        QTest::keyClick(popup ? popup : focus(), k, modifiers);
+    }
+
 
     void remove(const std::string& name) const {
         ASSERT_TRUE(QFile::remove(QString::fromStdString(folder.file(name))));

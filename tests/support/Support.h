@@ -1,7 +1,10 @@
 #pragma once
 
+#include <core/Clock.h>
 #include <vcl/Application.h>
 
+#include <QAccessible>
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
@@ -35,6 +38,20 @@ private:
             captions.push_back(caption);
             texts.push_back(text);
         });
+};
+
+// The clock of the lists' typed-letter search, standing still but for pause(), for the life of
+// the object: keys typed in a row always count as one search, and a pause takes no time.
+class KeyClock {
+public:
+    void advance(std::chrono::milliseconds by) { now_ += by; }
+    // Past the pause after which the next letter starts a new search.
+    void pause() { advance(std::chrono::milliseconds(QApplication::keyboardInputInterval() + 1)); }
+
+private:
+    static core::SteadyTime now() { return now_; }
+    static inline core::SteadyTime now_{};
+    core::Seam<core::SteadyTime (*)()>::Replacement standIn_ = core::steadyNow.replace(&now);
 };
 
 // A temporary folder made the current directory, and given back afterwards.
@@ -72,6 +89,21 @@ private:
     QTemporaryDir dir_;
 };
 
+// What a screen reader gets for object.
+inline QAccessibleInterface* accessible(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// Whether every button in window is up. A button pressed by its key or by a screen reader
+// stays down until it acts, a moment later, so with all of them up no press is on its way:
+// what has not acted by then never will.
+inline bool buttonsUp(const QWidget* window) {
+    for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->isDown())
+            return false;
+    return true;
+}
+
 // Types text as key presses carrying it, for letters that QTest's ASCII helpers lack.
 inline void type(QWidget* widget, const QString& text) {
     for (QChar c : text) {
@@ -82,9 +114,10 @@ inline void type(QWidget* widget, const QString& text) {
     }
 }
 
-// Opens widget's context menu as the menu key does, hands it to use while it is up, and
-// closes it.
-inline void withContextMenu(QWidget* widget, const std::function<void(QMenu*)>& use) {
+// Runs open, which brings up a menu that runs until it is closed (a context menu, a menu that
+// a key opens), hands the menu to use once it is up, and closes it if use has not.
+inline void withPopupMenu(const std::function<void()>& open,
+                          const std::function<void(QMenu*)>& use) {
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -93,12 +126,24 @@ inline void withContextMenu(QWidget* widget, const std::function<void(QMenu*)>& 
             return;
         poll.stop();
         use(menu);
-        menu->close();
+        if (menu->isVisible())
+            menu->close();
     });
     poll.start();
+    open();
+}
+
+// Opens widget's context menu as the menu key does; returns once the menu is closed.
+inline void openContextMenu(QWidget* widget) {
     QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
                             widget->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(widget, &event);
+}
+
+// Opens widget's context menu as the menu key does, hands it to use while it is up, and
+// closes it.
+inline void withContextMenu(QWidget* widget, const std::function<void(QMenu*)>& use) {
+    withPopupMenu([widget] { openContextMenu(widget); }, use);
 }
 
 // The actions of the context menu that a widget opens from the keyboard, by caption, the

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -25,12 +26,15 @@ bool scrollsSideways(fit::Panes& panes, fit::Pane pane, const std::string& line)
     vcl::TMemo* memo = panes.memo(pane);
     memo->SendScintilla(QsciScintilla::SCI_SETSCROLLWIDTH, 1L);
     memo->setUtf8Text(line + std::string(100, '\n'));
-    // The pane widens its scroll range as it draws, on a short timer.
-    for (int i = 0; i < 6; ++i) {
+    // The pane learns how wide its lines are as it draws them, and widens its scroll range a
+    // moment later, on a timer: the range is settled once it spans the widest line drawn.
+    QScrollBar* bar = memo->horizontalScrollBar();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
         (void)memo->grab();
-        QTest::qWait(60);
-    }
-    return memo->horizontalScrollBar()->maximum() > 0;
+        const long drawn = memo->SendScintilla(QsciScintilla::SCI_GETSCROLLWIDTH);
+        return bar->maximum() == std::max(0L, drawn - bar->pageStep());
+    }));
+    return bar->maximum() > 0;
 }
 
 TEST(Panes, MeasureWithTheWindowFont) {

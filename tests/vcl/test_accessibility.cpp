@@ -17,12 +17,9 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using testing_support::ErrorBoxes;
 using testing_support::Folder;
+using testing_support::accessible;
 
 namespace {
-
-QAccessibleInterface* accessible(QObject* object) {
-    return QAccessible::queryAccessibleInterface(object);
-}
 
 // A list box as a screen reader sees it, in a window of its own.
 class ListAccessibility : public testing::Test {
@@ -232,8 +229,8 @@ TEST(ControlAccessibility, WindowsPanelsAndToolbarsReportTheirRole) {
     off->OnClick = [&](vcl::TObject*) { ++clicks; };
     accessible(open)->actionInterface()->doAction(press);
     accessible(off)->actionInterface()->doAction(press);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }));
-    QTest::qWait(150);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return clicks >= 1 && testing_support::buttonsUp(&form); }));
     EXPECT_EQ(clicks, 1);
 }
 

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -207,26 +208,36 @@ TEST(ToolBar, AShortCutPressesTheButtonFromAnywhereInItsWindow) {
     QTest::keyClick(edit, Qt::Key_F1);
     QTest::keyClick(edit, Qt::Key_I, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_O); // the letter alone is typed
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.size() == 2; }));
-    QTest::qWait(150);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return pressed.size() >= 2 && testing_support::buttonsUp(&form); }));
     EXPECT_THAT(pressed, ElementsAre("ToolButton1", "ToolButton4"));
     EXPECT_EQ(edit->text(), "o");
     EXPECT_TRUE(edit->hasFocus());
 }
 
-TEST(Menu, LettersAreGivenPerMenuAndBarItemsAct) {
-    vcl::TForm form("Form");
-    auto* menu = new vcl::TMainMenu(&form, "MainMenu1");
-    auto* find = new vcl::TMenuItem(menu, "N1");
-    find->Caption = "Искать";
-    auto* tags = new vcl::TMenuItem(find, "N2");
-    tags->Caption = "Тегов";
-    auto* css = new vcl::TMenuItem(find, "CSS1");
-    css->Caption = "CSS";
-    auto* cs = new vcl::TMenuItem(find, "X1");
-    cs->Caption = "Cs & co";
-    auto* act = new vcl::TMenuItem(menu, "N8");
-    act->Caption = "Вставить";
+// A bar with a menu of three items and an item that acts on the bar itself.
+class Menu : public testing::Test {
+protected:
+    Menu() {
+        find->Caption = "Искать";
+        tags->Caption = "Тегов";
+        css->Caption = "CSS";
+        cs->Caption = "Cs & co";
+        act->Caption = "Вставить";
+        form.ClientWidth = 300;
+        form.ClientHeight = 100;
+    }
+
+    vcl::TForm form{"Form"};
+    vcl::TMainMenu* menu = new vcl::TMainMenu(&form, "MainMenu1");
+    vcl::TMenuItem* find = new vcl::TMenuItem(menu, "N1");
+    vcl::TMenuItem* tags = new vcl::TMenuItem(find, "N2");
+    vcl::TMenuItem* css = new vcl::TMenuItem(find, "CSS1");
+    vcl::TMenuItem* cs = new vcl::TMenuItem(find, "X1");
+    vcl::TMenuItem* act = new vcl::TMenuItem(menu, "N8");
+};
+
+TEST_F(Menu, LettersAreGivenPerMenuAndBarItemsAct) {
     int acted = 0;
     act->OnClick = [&](vcl::TObject* sender) {
         EXPECT_EQ(sender, act);
@@ -239,33 +250,19 @@ TEST(Menu, LettersAreGivenPerMenuAndBarItemsAct) {
     EXPECT_EQ(act->menu(), nullptr);
     EXPECT_TRUE(act->shortcut().isEmpty());
 
-    form.ClientWidth = 300;
-    form.ClientHeight = 100;
     form.Show();
     EXPECT_EQ(form.ClientArea()->size(), QSize(300, 100));
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(act).center());
     EXPECT_EQ(acted, 1);
 }
 
-TEST(Menu, F10TakesTheKeyboardIntoTheBarAsAltDoes) {
-    vcl::TForm form("Form");
-    auto* menu = new vcl::TMainMenu(&form, "MainMenu1");
-    auto* find = new vcl::TMenuItem(menu, "N1");
-    find->Caption = "Искать";
-    auto* tags = new vcl::TMenuItem(find, "N2");
-    tags->Caption = "Тегов";
-    auto* css = new vcl::TMenuItem(find, "CSS1");
-    css->Caption = "CSS";
-    auto* act = new vcl::TMenuItem(menu, "N8");
-    act->Caption = "Вставить";
+TEST_F(Menu, F10TakesTheKeyboardIntoTheBarAsAltDoes) {
     std::vector<std::string> chosen;
     for (vcl::TMenuItem* item : {tags, css, act})
         item->OnClick = [&chosen, item](vcl::TObject*) {
             chosen.push_back(item->objectName().toStdString());
         };
     auto* edit = new QLineEdit(vcl::containerOf(&form));
-    form.ClientWidth = 300;
-    form.ClientHeight = 100;
     form.Show();
     QApplication::setActiveWindow(&form);
     edit->setFocus();
@@ -302,15 +299,22 @@ TEST(Timer, TicksThroughTheDispatchPointAtItsInterval) {
     vcl::TTimer timer(&owner, "Timer1");
     timer.Interval = 5000;
     int ticks = 0;
+    std::vector<qint64> at; // ms after the count started
+    QElapsedTimer started;
+    started.start();
     timer.OnTimer = [&](vcl::TObject*) {
         ++ticks;
+        at.push_back(started.elapsed());
         throw core::EFOpenError("tick");
     };
     EXPECT_EQ(timer.Interval.get(), 5000);
     EXPECT_EQ(timer.effectiveInterval(), 50);
-    QTest::qWait(130);
-    EXPECT_EQ(ticks, 2);
-    EXPECT_THAT(boxes.texts, ElementsAre("tick.", "tick."));
+    // Every tick raises its box; a precise timer never ticks early, so the second comes no
+    // sooner than two intervals on (the designed 5000 ms would not come within the wait).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }));
+    EXPECT_EQ(boxes.texts, std::vector<std::string>(static_cast<std::size_t>(ticks), "tick."));
+    EXPECT_GE(at[0], 50);
+    EXPECT_GE(at[1], 100);
 }
 
 class FileDialog : public testing::Test {

@@ -12,6 +12,7 @@
 using testing::ElementsAre;
 using testing_support::ErrorBoxes;
 using testing_support::Folder;
+using testing_support::KeyClock;
 
 namespace {
 
@@ -41,8 +42,9 @@ protected:
             out.push_back(list->Items->Strings[i]);
         return out;
     }
-    void pause() { QTest::qWait(QApplication::keyboardInputInterval() + 50); }
+    void pause() { clock.pause(); }
 
+    KeyClock clock;
     Folder folder;
     QWidget window;
     vcl::TListBox* list;
@@ -160,6 +162,17 @@ TEST_F(ListBox, TypedLettersSelectTheEntryThatBeginsWithThem) {
     pause();
     QTest::keyClicks(list, "b");
     EXPECT_THAT(clicks, ElementsAre(0, 2, 4, 5, 0));
+}
+
+TEST_F(ListBox, ALetterWithinThePauseGoesOnWithTheSearch) {
+    fill("ba\r\nbb\r\nbc");
+    const std::chrono::milliseconds pauseLength(QApplication::keyboardInputInterval());
+    QTest::keyClicks(list, "b");
+    clock.advance(pauseLength); // no longer than the pause: "bc"
+    QTest::keyClicks(list, "c");
+    clock.advance(pauseLength + std::chrono::milliseconds(1)); // longer: "b" anew, past "bc"
+    QTest::keyClicks(list, "b");
+    EXPECT_THAT(clicks, ElementsAre(0, 2, 0));
 }
 
 TEST_F(ListBox, BackspaceAfterAPauseSelectsTheFirstEntry) {

@@ -2,9 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QMenu>
-#include <QTimer>
 #include <QAccessibleEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -560,32 +558,7 @@ TEST_F(MemoReader, ALoadIsReportedAsTheWholeTextInSlices) {
 
 namespace {
 
-// The actions of the context menu the pane opens, by caption, submenus flattened as
-// "Submenu/Item"; the menu is closed again.
-std::map<std::string, QAction*> contextMenuOf(vcl::TMemo* memo) {
-    std::map<std::string, QAction*> seen;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        poll.stop();
-        for (QAction* a : menu->actions()) {
-            if (a->menu())
-                for (QAction* sub : a->menu()->actions())
-                    seen[(a->text() + "/" + sub->text()).toStdString()] = sub;
-            else if (!a->isSeparator())
-                seen[a->text().toStdString()] = a;
-        }
-        menu->close();
-    });
-    poll.start();
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                            memo->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(memo, &event);
-    return seen;
-}
+using testing_support::contextMenuOf;
 
 TEST_F(Memo, AddedCommandsFollowTheStandardItemsAndWorkFromTheirKeys) {
     window.show();

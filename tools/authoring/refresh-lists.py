@@ -4,7 +4,7 @@
 The lists are what the library's coverage checks compare against; the tests read only the
 committed copies and never reach a network. Run it by hand, then review the diff.
 
-    tools/refresh-lists.py [--data DIR]
+    tools/authoring/refresh-lists.py [--data DIR]
 
 --data reads the packages from DIR, unpacked as webdata.py describes, instead of fetching
 the pinned versions.

@@ -21,7 +21,7 @@ PACKAGES = {
     "tagnames": "html-tag-names@2.1.0",
 }
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
+ROOT = pathlib.Path(__file__).resolve().parents[2]
 
 
 def unpack(package, into):

@@ -9,7 +9,7 @@ entries that the library holds: a shorthand and its longhands, a property and it
 physical twins, a legacy name and its standard one, an element and its DOM interface's
 properties and events, an event and its other handler name, a filter's two spellings.
 
-    tools/refresh-sections.py [--data DIR] [--library DIR] [--stamp FILE] [--check]
+    tools/authoring/refresh-sections.py [--data DIR] [--library DIR] [--stamp FILE] [--check]
 
 The sections go at the end of each UTF-8 source, where a refresh shows as a diff that a
 person reads; everything else in a description is left as it is, and a second run changes
@@ -473,7 +473,7 @@ def read_stamp(path):
 
 def write_stamp(path, versions):
     path.write_text("# The data that the generated sections of the library were made from;\n"
-                    "# tools/refresh-sections.py refuses anything older.\n"
+                    "# tools/authoring/refresh-sections.py refuses anything older.\n"
                     + "".join(f"{n}@{v}\n" for n, v in sorted(versions.items())))
 
 
