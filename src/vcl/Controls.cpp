@@ -79,7 +79,9 @@ void TControl::writeCursor(TCursor c) {
     }
 }
 
-std::string TControl::readAccessibleName() const { return widget()->accessibleName().toStdString(); }
+std::string TControl::readAccessibleName() const {
+    return widget()->accessibleName().toStdString();
+}
 void TControl::writeAccessibleName(std::string name) {
     widget()->setAccessibleName(QString::fromStdString(name));
 }

@@ -52,9 +52,13 @@ void DockLayout::undock(QWidget* widget) {
         }
 }
 
-void DockLayout::arrange() { setGeometry(parentWidget()->contentsRect()); }
+void DockLayout::arrange() {
+    setGeometry(parentWidget()->contentsRect());
+}
 
-void DockLayout::addItem(QLayoutItem* item) { docked_.append(Docked{item, Fill}); }
+void DockLayout::addItem(QLayoutItem* item) {
+    docked_.append(Docked{item, Fill});
+}
 
 QLayoutItem* DockLayout::itemAt(int index) const {
     return index >= 0 && index < docked_.size() ? docked_[index].item : nullptr;
@@ -64,7 +68,9 @@ QLayoutItem* DockLayout::takeAt(int index) {
     return index >= 0 && index < docked_.size() ? docked_.takeAt(index).item : nullptr;
 }
 
-int DockLayout::count() const { return static_cast<int>(docked_.size()); }
+int DockLayout::count() const {
+    return static_cast<int>(docked_.size());
+}
 
 void DockLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
@@ -109,8 +115,8 @@ void DockLayout::place(QRect room) {
 }
 
 QSize DockLayout::sizeHint() const {
-    int across = 0, along = 0;     // the top and bottom rows: widest, and their heights
-    int beside = 0, between = 0;   // the left, right and filling ones: their widths, highest
+    int across = 0, along = 0;   // the top and bottom rows: widest, and their heights
+    int beside = 0, between = 0; // the left, right and filling ones: their widths, highest
     for (const Docked& d : docked_) {
         const QWidget* w = d.item->widget();
         if (!w || w->isHidden())
@@ -126,7 +132,9 @@ QSize DockLayout::sizeHint() const {
     return QSize(std::max(across, beside), along + between);
 }
 
-QSize DockLayout::minimumSize() const { return QSize(0, 0); }
+QSize DockLayout::minimumSize() const {
+    return QSize(0, 0);
+}
 
 Qt::Orientations DockLayout::expandingDirections() const {
     return Qt::Horizontal | Qt::Vertical;

@@ -8,7 +8,8 @@ using Sci = QsciScintillaBase;
 
 ScintillaDocument ScintillaDocument::create(const QsciScintillaBase* editor, long options) {
     // A created document comes with the one reference that the handle holds.
-    return {editor, reinterpret_cast<void*>(editor->SendScintilla(Sci::SCI_CREATEDOCUMENT, 0UL, options))};
+    return {editor,
+            reinterpret_cast<void*>(editor->SendScintilla(Sci::SCI_CREATEDOCUMENT, 0UL, options))};
 }
 
 ScintillaDocument ScintillaDocument::shownIn(const QsciScintillaBase* editor) {

@@ -36,7 +36,8 @@ TEST(ScintillaDocument, AKeptDocumentOutlivesItsTurnOnScreen) {
     vcl::ScintillaDocument kept = vcl::ScintillaDocument::shownIn(&editor);
     EXPECT_TRUE(kept.isShown());
     {
-        vcl::ScintillaDocument fresh = vcl::ScintillaDocument::create(&editor, Sci::SC_DOCUMENTOPTION_DEFAULT);
+        vcl::ScintillaDocument fresh =
+            vcl::ScintillaDocument::create(&editor, Sci::SC_DOCUMENTOPTION_DEFAULT);
         EXPECT_TRUE(fresh);
         EXPECT_FALSE(fresh.isShown());
         fresh.show();
