@@ -1,6 +1,5 @@
 #include "Form.h"
 
-#include "Accessibility.h"
 #include "Application.h"
 #include "Label.h"
 
@@ -57,7 +56,6 @@ bool sizedByItself(TControl* control) {
 
 TForm::TForm(const char* name)
     : QWidget(nullptr, Qt::Window), TBounds(this), client_(new ClientWidget(this)) {
-    installAccessibility();
     setObjectName(QString::fromLatin1(name));
     client_->setObjectName(QStringLiteral("ClientArea"));
     // "MS Sans Serif", height -11: 11 pixels, 8 points at 96 dpi. Linux has no such font;

@@ -1,7 +1,7 @@
 #include "Memo.h"
 
 #include "Application.h"
-#include "MemoAccessible.h"
+#include "MemoAccessibility.h"
 #include "MemoNote.h"
 #include "ScintillaDocument.h"
 
@@ -685,8 +685,10 @@ void TMemo::SubMenuShortCut(const std::string& name, const std::string& shortCut
 }
 
 void TMemo::ShowNote(const std::string& text) {
-    if (!note_)
+    if (!note_) {
         note_ = new MemoNote(this);
+        connect(note_, &MemoNote::clicked, this, &TMemo::HideNote);
+    }
     note_->setText(QString::fromStdString(text));
     // Hidden first, so that a note in place of another is announced like the first.
     note_->hide();

@@ -253,7 +253,6 @@ private:
     bool forcedModified_ = false;
     std::unique_ptr<MemoAccessibility> access_;
 
-    friend class MemoNote;
     friend class TMemoLines;
     void placeNote();
     MemoNote* note_ = nullptr;

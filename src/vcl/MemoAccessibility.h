@@ -8,10 +8,9 @@
 #include <functional>
 
 class QAccessibleEvent;
+class QsciScintillaBase;
 
 namespace vcl {
-
-class TMemo;
 
 // What a screen reader needs of a text pane, kept cheap. Qt counts text in UTF-16 units from
 // the start; Scintilla keeps an index of where each line starts in those units, so an offset
@@ -21,7 +20,7 @@ class TMemo;
 class MemoAccessibility : public QObject {
     Q_OBJECT
 public:
-    explicit MemoAccessibility(TMemo* memo);
+    explicit MemoAccessibility(QsciScintillaBase* memo);
     ~MemoAccessibility() override;
 
     // Around a replacement of the whole text, whose pieces are reported as one change.
@@ -50,7 +49,7 @@ private:
     void updated(int flags);
     void flushInsertion();
 
-    TMemo* memo_;
+    QsciScintillaBase* memo_;
     bool active_ = false;
     bool replacing_ = false;
     int lengthBefore_ = 0;
