@@ -206,6 +206,38 @@ TEST(Panel, ControlsDockedInsideADockedPanelFollowItAtEveryStep) {
     EXPECT_EQ(inner->geometry(), QRect(109, 1, 40, 58));
 }
 
+// A window's bounds are its frame's place and the outer size the designer measured, all four
+// at once as one at a time; the client area is what the frame and the menu bar leave.
+TEST(Form, SetBoundsPlacesTheFrameAndSizesItAsDesigned) {
+    struct Case {
+        vcl::TFormBorderStyle border;
+        bool menu;
+        QSize client;
+    };
+    for (const Case& c :
+         {Case{vcl::bsSizeable, false, {292, 173}}, Case{vcl::bsSingle, false, {294, 175}},
+          Case{vcl::bsNone, false, {300, 200}}, Case{vcl::bsSizeable, true, {292, 154}}}) {
+        vcl::TForm one("One"), each("Each");
+        for (vcl::TForm* form : {&one, &each}) {
+            form->BorderStyle = c.border;
+            if (c.menu)
+                new vcl::TMainMenu(form, "MainMenu1");
+        }
+        one.SetBounds(10, 20, 300, 200);
+        each.Left = 10;
+        each.Top = 20;
+        each.Width = 300;
+        each.Height = 200;
+        for (vcl::TForm* form : {&one, &each}) {
+            EXPECT_EQ(QRect(form->Left, form->Top, form->Width, form->Height),
+                      QRect(10, 20, 300, 200))
+                << form->objectName().toStdString() << " " << c.border << " " << c.menu;
+            EXPECT_EQ(QSize(form->ClientWidth, form->ClientHeight), c.client);
+            EXPECT_EQ(form->ClientArea()->size(), c.client);
+        }
+    }
+}
+
 // The tab order of a window as Tab goes round it from the control given.
 std::vector<std::string> tabbedFrom(QWidget* first) {
     first->setFocus();
