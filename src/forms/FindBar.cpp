@@ -68,8 +68,8 @@ TFindBar::TFindBar(TMemo* memo) : TBarPanel(memo->parentWidget(), "FindBar"), me
     TControl* order[] = {FindEdit, ReplaceEdit, NextButton, PreviousButton, MatchCaseBox,
                          WholeWordBox, ReplaceButton, ReplaceAllButton, LineEdit, GoButton,
                          CloseButton};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(order[i]->widget(), order[i + 1]->widget());
+    for (std::size_t i = 0; i < std::size(order); ++i)
+        order[i]->TabOrder = static_cast<int>(i);
 
     CountTimer = new TTimer(this, "CountTimer");
     CountTimer->Enabled = false;
@@ -152,7 +152,7 @@ void TFindBar::open(Mode mode) {
     }
     showMode(mode);
     Visible = true;
-    FindEdit->setFocus();
+    FindEdit->SetFocus();
     FindEdit->selectAll();
 }
 
@@ -164,7 +164,7 @@ void TFindBar::ShowGoToLine() {
     LineEdit->Text = number(static_cast<std::size_t>(memo_->CaretLine()));
     LineEdit->AccessibleDescription = LineCountLabel->Caption;
     Visible = true;
-    LineEdit->setFocus();
+    LineEdit->SetFocus();
     LineEdit->selectAll();
 }
 
@@ -172,7 +172,7 @@ void TFindBar::CloseBar() {
     CountTimer->Enabled = false;
     memo_->ClearMatchMark();
     Visible = false;
-    memo_->setFocus();
+    memo_->SetFocus();
 }
 
 core::search::Pattern TFindBar::pattern() const {

@@ -72,8 +72,9 @@ TLibrarySearch::TLibrarySearch(const char* name, Part part) : vcl::TForm(name), 
     Label2->AutoSize = false;
     Label2->Caption = kHint;
     ListBox1->AccessibleDescription = kHint;
-    setTabOrder(Edit1, ListBox1);
-    Edit1->setFocus();
+    Edit1->TabOrder = 0;
+    ListBox1->TabOrder = 1;
+    Edit1->SetFocus();
     EscapeHides = true;
 
     OnShow = [this](vcl::TObject* s) { FormShow(s); };
@@ -108,7 +109,7 @@ void TLibrarySearch::FormResize(vcl::TObject*) {
 // else of the library is kept from one look to the next either.
 void TLibrarySearch::FormShow(vcl::TObject*) {
     reread();
-    Edit1->setFocus();
+    Edit1->SetFocus();
 }
 
 void TLibrarySearch::reread() {
@@ -173,7 +174,7 @@ void TLibrarySearch::Edit1KeyDown(vcl::TObject*, vcl::WORD& Key, vcl::TShiftStat
         if (ListBox1->Count > 0) {
             if (ListBox1->ItemIndex < 0)
                 ListBox1->ItemIndex = 0;
-            ListBox1->setFocus();
+            ListBox1->SetFocus();
         }
         Key = 0;
     }
@@ -182,7 +183,7 @@ void TLibrarySearch::Edit1KeyDown(vcl::TObject*, vcl::WORD& Key, vcl::TShiftStat
 // Up from the first result goes back to the field.
 void TLibrarySearch::ListBox1KeyDown(vcl::TObject*, vcl::WORD& Key, vcl::TShiftState) {
     if ((Key == vcl::VK_UP || Key == vcl::VK_PRIOR) && ListBox1->ItemIndex <= 0) {
-        Edit1->setFocus();
+        Edit1->SetFocus();
         Key = 0;
     }
 }

@@ -52,11 +52,14 @@ TForm1::TForm1() : TForm("Form1") {
     SaveDialog1->Filter = "*.htm|*.htm";
     documentEncoding::attach(Memo2, SaveDialog1);
 
-    setTabOrder(Memo1, ListBox1);
-    setTabOrder(ListBox1, DirectoryListBox1);
-    setTabOrder(DirectoryListBox1, Memo2);
+    // The tag pane first, its description before its list; then the folder list and the document.
+    Panel1->TabOrder = 0;
+    Memo1->TabOrder = 0;
+    ListBox1->TabOrder = 1;
+    DirectoryListBox1->TabOrder = 1;
+    Memo2->TabOrder = 2;
     // The first control of the tab order has the focus when the window is first activated.
-    Memo1->setFocus();
+    Memo1->SetFocus();
 
     addEditorTools(this);
 

@@ -60,11 +60,12 @@ TForm6::TForm6() : vcl::TForm("Form6") {
     Label3->FocusControl = Memo1;
 
     // The syntax line comes last in the tab order, although it sits beside the tag name.
-    setTabOrder(Edit1, Memo1);
-    setTabOrder(Memo1, Button1);
-    setTabOrder(Button1, Edit2);
+    Edit1->TabOrder = 0;
+    Memo1->TabOrder = 1;
+    Button1->TabOrder = 2;
+    Edit2->TabOrder = 3;
     // The first control of the tab order has the focus when the window is first activated.
-    Edit1->setFocus();
+    Edit1->SetFocus();
 }
 
 void TForm6::Button1Click(vcl::TObject*) {

@@ -1,6 +1,5 @@
 #include "Form.h"
 
-#include "Accessibility.h"
 #include "Application.h"
 #include "Label.h"
 
@@ -56,8 +55,7 @@ bool sizedByItself(TControl* control) {
 } // namespace
 
 TForm::TForm(const char* name)
-    : QWidget(nullptr, Qt::Window), client_(new ClientWidget(this)) {
-    installAccessibility();
+    : QWidget(nullptr, Qt::Window), TBounds(this), client_(new ClientWidget(this)) {
     setObjectName(QString::fromLatin1(name));
     client_->setObjectName(QStringLiteral("ClientArea"));
     // "MS Sans Serif", height -11: 11 pixels, 8 points at 96 dpi. Linux has no such font;
@@ -81,10 +79,13 @@ TForm::~TForm() = default;
 std::string TForm::readCaption() const { return windowTitle().toStdString(); }
 void TForm::writeCaption(std::string v) { setWindowTitle(QString::fromStdString(v)); }
 
-int TForm::readLeft() const { return pos().x(); }
 void TForm::writeLeft(int v) { move(v, pos().y()); }
-int TForm::readTop() const { return pos().y(); }
 void TForm::writeTop(int v) { move(pos().x(), v); }
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+    move(left, top);
+    resizeClient(width - frameWidth(), height - frameHeight());
+}
 
 int TForm::frameWidth() const {
     return borderStyle_ == bsNone ? 0

@@ -20,17 +20,13 @@ using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 // A top-level window. Left and Top place its frame; Width and Height are the outer size as
 // the designer measured it (frame, title bar and menu bar included), ClientWidth and
 // ClientHeight the area that the controls are placed on. Every form is created hidden.
-class TForm : public QWidget {
+class TForm : public QWidget, public TBounds {
     Q_OBJECT
 public:
     explicit TForm(const char* name);
     ~TForm() override;
 
     Property<TForm, std::string> Caption{this, &TForm::readCaption, &TForm::writeCaption};
-    Property<TForm, int> Left{this, &TForm::readLeft, &TForm::writeLeft};
-    Property<TForm, int> Top{this, &TForm::readTop, &TForm::writeTop};
-    Property<TForm, int> Width{this, &TForm::readWidth, &TForm::writeWidth};
-    Property<TForm, int> Height{this, &TForm::readHeight, &TForm::writeHeight};
     Property<TForm, int> ClientWidth{this, &TForm::readClientWidth, &TForm::writeClientWidth};
     Property<TForm, int> ClientHeight{this, &TForm::readClientHeight, &TForm::writeClientHeight};
     Property<TForm, TFormBorderStyle> BorderStyle{this, &TForm::readBorderStyle,
@@ -60,6 +56,8 @@ public:
     void Hide();
 
     QWidget* ClientArea() const { return client_; }
+    QWidget* container() const override { return client_; }
+    void SetBounds(int left, int top, int width, int height) override;
     // Called by TMainMenu: the menu bar sits above the client area.
     void setMenuBar(QMenuBar* bar);
     // Runs OnCreate; TApplication::CreateForm calls it once the form is complete.
@@ -72,18 +70,16 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void writeLeft(int v) override;
+    void writeTop(int v) override;
+    int readWidth() const override;
+    void writeWidth(int v) override;
+    int readHeight() const override;
+    void writeHeight(int v) override;
 
 private:
     std::string readCaption() const;
     void writeCaption(std::string v);
-    int readLeft() const;
-    void writeLeft(int v);
-    int readTop() const;
-    void writeTop(int v);
-    int readWidth() const;
-    void writeWidth(int v);
-    int readHeight() const;
-    void writeHeight(int v);
     int readClientWidth() const;
     void writeClientWidth(int v);
     int readClientHeight() const;

@@ -1,17 +1,30 @@
 #include "ListBox.h"
 
-#include "Accessibility.h"
 #include "Application.h"
 
 #include <core/Cp1251.h>
 #include <core/Exceptions.h>
 #include <core/FileOps.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace vcl {
+
+namespace {
+
+void announceFocus(TListBox* list) {
+    QModelIndex current = list->currentIndex();
+    if (!QAccessible::isActive() || !current.isValid() || !list->hasFocus())
+        return;
+    QAccessibleEvent event(list, QAccessible::Focus);
+    event.setChild(current.row());
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
 
 int TListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(shown_);
@@ -62,10 +75,9 @@ std::string TListItems::Access::operator[](int index) const {
 TListBox::TListBox(QWidget* parent, const char* name)
     : TUniformListView(containerOf(parent)), TControl(this), items_(std::make_unique<TListItems>(this)),
       Items(items_.get()), model_(new TListModel(this)) {
-    installAccessibility();
     setObjectName(QString::fromLatin1(name));
     setModel(model_);
-    announceListChanges(this);
+    announceChanges();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -74,6 +86,35 @@ TListBox::TListBox(QWidget* parent, const char* name)
 }
 
 TListBox::~TListBox() = default;
+
+// Tells an assistive client about the focus and the selection; costs nothing while no
+// client is listening.
+void TListBox::announceChanges() {
+    QItemSelectionModel* selection = selectionModel();
+    connect(selection, &QItemSelectionModel::currentChanged, this, [this] { announceFocus(this); });
+    connect(selection, &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                if (!QAccessible::isActive())
+                    return;
+                auto tell = [this](const QItemSelection& rows, QAccessible::Event type) {
+                    if (rows.isEmpty())
+                        return;
+                    QAccessibleEvent event(this, type);
+                    event.setChild(rows.first().top());
+                    QAccessible::updateAccessibility(&event);
+                };
+                tell(deselected, QAccessible::SelectionRemove);
+                tell(selected, QAccessible::SelectionAdd);
+            });
+}
+
+// The focus that comes with the list itself is told after the list's own focus event, so
+// that the client ends up on the entry.
+void TListBox::focusInEvent(QFocusEvent* event) {
+    TUniformListView::focusInEvent(event);
+    if (QAccessible::isActive())
+        QMetaObject::invokeMethod(this, [this] { announceFocus(this); }, Qt::QueuedConnection);
+}
 
 int TListBox::readItemIndex() const {
     QModelIndexList selected = selectionModel()->selectedIndexes();

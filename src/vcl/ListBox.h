@@ -104,6 +104,7 @@ public:
     TListModel* listModel() const { return model_; }
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -116,6 +117,7 @@ private:
     void writeItemIndex(int index);
     void click();
     void search(bool backspace, const QString& typed);
+    void announceChanges();
 
     TListModel* model_;
     std::size_t entryLimit_ = kDefaultEntryLimit;

@@ -1,8 +1,9 @@
 #include "Memo.h"
 
 #include "Application.h"
-#include "MemoAccessible.h"
+#include "MemoAccessibility.h"
 #include "MemoNote.h"
+#include "ScintillaDocument.h"
 
 #include <core/Cp1251.h>
 #include <core/Exceptions.h>
@@ -282,11 +283,7 @@ TMemo::TMemo(QWidget* parent, const char* name)
     show();
 }
 
-TMemo::~TMemo() {
-    tearDownOffers();
-    keep(replaced_, nullptr);
-    keep(replacing_, nullptr);
-}
+TMemo::~TMemo() { tearDownOffers(); }
 
 std::string_view TMemo::utf8Text() const {
     long length = SendScintilla(SCI_GETLENGTH);
@@ -308,15 +305,12 @@ template <typename Fill> void TMemo::replaceDocument(std::size_t bytes, Fill fil
     const long readOnly = SendScintilla(SCI_GETREADONLY);
     const long tabIndents = SendScintilla(SCI_GETTABINDENTS);
     const long backspaceUnindents = SendScintilla(SCI_GETBACKSPACEUNINDENTS);
-    void* old = SendScintillaPtrResult(SCI_GETDOCPOINTER);
-    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, old);
+    ScintillaDocument old = ScintillaDocument::shownIn(this);
     access_->beginReplace();
     // Only a document that may be coloured keeps a style byte for each byte of its text.
     const long options = wantsStyleBytes(bytes) ? SC_DOCUMENTOPTION_DEFAULT
                                                 : SC_DOCUMENTOPTION_STYLES_NONE;
-    void* doc = reinterpret_cast<void*>(SendScintilla(SCI_CREATEDOCUMENT, 0UL, options));
-    SendScintilla(SCI_SETDOCPOINTER, 0UL, doc);
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, doc);
+    ScintillaDocument::create(this, options).show();
     SendScintilla(SCI_SETCODEPAGE, codePage);
     SendScintilla(SCI_SETEOLMODE, eolMode);
     SendScintilla(SCI_SETTABINDENTS, tabIndents);
@@ -328,8 +322,8 @@ template <typename Fill> void TMemo::replaceDocument(std::size_t bytes, Fill fil
     SendScintilla(SCI_SETSTATUS, static_cast<long>(SC_STATUS_OK));
     auto putBack = [&] {
         access_->cancelReplace();
-        SendScintilla(SCI_SETDOCPOINTER, 0UL, old);
-        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, old);
+        old.show();
+        old.reset();
         setUpLexing();
         SendScintilla(SCI_SETSTATUS, static_cast<long>(SC_STATUS_OK));
     };
@@ -352,7 +346,8 @@ template <typename Fill> void TMemo::replaceDocument(std::size_t bytes, Fill fil
         putBack();
         throw;
     }
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, old);
+    // The old text's memory goes now, unless it is kept for undo.
+    old.reset();
     SendScintilla(SCI_SETREADONLY, readOnly);
     access_->endReplace();
 }
@@ -446,51 +441,32 @@ void TMemo::writeModified(bool v) {
         SendScintilla(SCI_SETSAVEPOINT);
 }
 
-// A document put aside holds a reference of ours until it is let go; the one it takes the
-// place of is let go then.
-void TMemo::keep(void*& slot, void* document) {
-    if (slot)
-        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, slot);
-    slot = document;
-}
-
 // The replaced text is kept as its whole document, which the replacement takes the place of:
 // nothing of it is copied, and the memory it holds is what it held on screen.
 void TMemo::replaceUndoably(const std::function<void()>& replace) {
     const TEncoding encodingBefore = encoding_;
-    void* before = SendScintillaPtrResult(SCI_GETDOCPOINTER);
+    ScintillaDocument before = ScintillaDocument::shownIn(this);
     const bool hadText = SendScintilla(SCI_GETLENGTH) > 0;
-    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, before);
-    try {
-        replace();
-    } catch (...) {
-        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, before);
-        throw;
-    }
-    if (SendScintillaPtrResult(SCI_GETDOCPOINTER) == before) {
-        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, before); // the same text: nothing was replaced
-        return;
-    }
-    keep(replaced_, hadText ? before : nullptr);
+    replace();
+    if (before.isShown())
+        return; // the same text: nothing was replaced
+    replaced_ = hadText ? std::move(before) : ScintillaDocument();
     replacedEncoding_ = encodingBefore;
-    if (!hadText)
-        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, before);
-    keep(replacing_, nullptr);
+    before.reset();
+    replacing_.reset();
 }
 
 // Puts a kept document on screen, keeping the one there in slot.
-void TMemo::showKept(void*& kept, void*& slot) {
-    void* current = SendScintillaPtrResult(SCI_GETDOCPOINTER);
-    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, current);
+void TMemo::showKept(ScintillaDocument& kept, ScintillaDocument& slot) {
+    ScintillaDocument current = ScintillaDocument::shownIn(this);
     access_->beginReplace();
-    SendScintilla(SCI_SETDOCPOINTER, 0UL, kept);
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, kept);
-    kept = nullptr;
+    kept.show();
+    kept.reset();
     SendScintilla(SCI_SETXOFFSET, 0L);
     SendScintilla(SCI_SETSCROLLWIDTH, 1L);
     setUpLexing();
     access_->endReplace();
-    keep(slot, current);
+    slot = std::move(current);
 }
 
 bool TMemo::canUndoReplacement() const {
@@ -519,7 +495,7 @@ bool TMemo::redoReplacement() {
     if (isReadOnly() || !replacing_ || SendScintilla(SCI_CANREDO) != 0)
         return false;
     if (SendScintilla(SCI_CANUNDO) != 0) {
-        keep(replacing_, nullptr); // typed over since: the replacement is gone
+        replacing_.reset(); // typed over since: the replacement is gone
         return false;
     }
     showKept(replacing_, replaced_);
@@ -575,7 +551,7 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     QsciScintilla::keyPressEvent(event);
     // Typed over, the replacement cannot come back: its document goes at once.
     if (replacing_ && SendScintilla(SCI_CANUNDO) != 0)
-        keep(replacing_, nullptr);
+        replacing_.reset();
 }
 
 void TMemo::SelectAll() { selectAll(true); }
@@ -709,8 +685,10 @@ void TMemo::SubMenuShortCut(const std::string& name, const std::string& shortCut
 }
 
 void TMemo::ShowNote(const std::string& text) {
-    if (!note_)
+    if (!note_) {
         note_ = new MemoNote(this);
+        connect(note_, &MemoNote::clicked, this, &TMemo::HideNote);
+    }
     note_->setText(QString::fromStdString(text));
     // Hidden first, so that a note in place of another is announced like the first.
     note_->hide();

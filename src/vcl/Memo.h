@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "ScintillaDocument.h"
 
 #include <core/Encoding.h>
 #include <core/Text.h>
@@ -244,16 +245,14 @@ private:
     bool wordWrap_ = true;
     bool wraps_ = false;
     std::size_t capacity_ = kDefaultCapacity;
-    void keep(void*& slot, void* document);
-    void showKept(void*& kept, void*& slot);
+    void showKept(ScintillaDocument& kept, ScintillaDocument& slot);
 
-    void* replaced_ = nullptr;  // the document before the replacement, while it can be undone
-    void* replacing_ = nullptr; // the replacement, while it can be redone
+    ScintillaDocument replaced_;  // the document before the replacement, while it can be undone
+    ScintillaDocument replacing_; // the replacement, while it can be redone
     bool replacingWasClean_ = false;
     bool forcedModified_ = false;
     std::unique_ptr<MemoAccessibility> access_;
 
-    friend class MemoNote;
     friend class TMemoLines;
     void placeNote();
     MemoNote* note_ = nullptr;

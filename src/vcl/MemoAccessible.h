@@ -1,63 +1,73 @@
 #pragma once
 
-#include <core/Seam.h>
+#include "MemoAccessibility.h"
 
-#include <QObject>
-#include <QString>
-
-#include <functional>
-
-class QAccessibleEvent;
+#include <QAccessibleWidget>
 
 namespace vcl {
 
 class TMemo;
 
-// What a screen reader needs of a text pane, kept cheap. Qt counts text in UTF-16 units from
-// the start; Scintilla keeps an index of where each line starts in those units, so an offset
-// costs a look-up and a count within one line. The index exists only once a reader asks (it
-// goes with each new document), and the pane reports its changes only while an assistive
-// client is active; otherwise no change is even notified.
-class MemoAccessibility : public QObject {
-    Q_OBJECT
+// The pane as a screen reader sees it: its text, caret and selection in UTF-16 offsets, read
+// and edited through Scintilla a line at a time, never through a copy of the whole text.
+// It stands in for QScintilla's own, which counts from the start of the document each time.
+class MemoAccessible : public QAccessibleWidget,
+                       public QAccessibleTextInterface,
+                       public QAccessibleEditableTextInterface {
 public:
-    explicit MemoAccessibility(TMemo* memo);
-    ~MemoAccessibility() override;
+    explicit MemoAccessible(TMemo* memo);
 
-    // Around a replacement of the whole text, whose pieces are reported as one change.
-    void beginReplace();
-    void endReplace();
-    void cancelReplace() { replacing_ = false; }
+    void* interface_cast(QAccessible::InterfaceType t) override;
 
-    int offsetOf(long position);
-    // A negative offset stands for the end of the text.
-    long positionOf(int offset);
-    int characterCount();
-    QString text(long from, long to) const;
+    QAccessible::State state() const override;
 
-    void setActive(bool active);
-    // Whether an assistive client listens.
-    bool active() const { return active_; }
+    // Selection
+    void selection(int index, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override;
+    void addSelection(int startOffset, int endOffset) override;
+    void removeSelection(int index) override;
+    void setSelection(int index, int startOffset, int endOffset) override;
 
-    // Where the panes' notices go: to the assistive client, or to a test.
-    using Notice = std::function<void(QAccessibleEvent* event)>;
-    static core::Seam<Notice> noticeSeam;
+    // Caret
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+
+    // Text
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                         int* endOffset) const override;
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                             int* endOffset) const override;
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                            int* endOffset) const override;
+
+    // Geometry
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int startIndex, int endIndex) override;
+    // The pane is plain: one run of one font and colour.
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+    // Editing, as the pane itself allows it
+    void deleteText(int startOffset, int endOffset) override;
+    void insertText(int offset, const QString& text) override;
+    void replaceText(int startOffset, int endOffset, const QString& text) override;
 
 private:
-    void notify(QAccessibleEvent& event);
-    void ensureIndex();
-    void modified(int position, int type, int length);
-    void updated(int flags);
-    void flushInsertion();
+    TMemo* memo() const;
+    MemoAccessibility* access() const;
+    long send(unsigned int message, unsigned long w = 0, long l = 0) const;
+    long length() const;
+    bool hasSelection() const;
 
-    TMemo* memo_;
-    bool active_ = false;
-    bool replacing_ = false;
-    int lengthBefore_ = 0;
-    // An insertion is announced before it happens, so its text is read once it is in.
-    long pendingAt_ = -1;
-    long pendingLength_ = 0;
-    int caret_ = -1;
+    QString found(long from, long to, int* startOffset, int* endOffset) const;
+
+    // The stretch of the given kind around a position, in byte positions. A word is the one
+    // the position touches, or else the one before it; a line takes its break with it, and a
+    // paragraph is a line.
+    bool boundaries(long position, QAccessible::TextBoundaryType type, long* from, long* to) const;
 };
 
 } // namespace vcl

@@ -3,7 +3,7 @@
 // that the memo answers ahead of its window.
 #include "Application.h"
 #include "Memo.h"
-#include "MemoAccessible.h"
+#include "MemoAccessibility.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,41 +1,11 @@
 #include "MemoNote.h"
 
-#include "Memo.h"
-
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QMouseEvent>
 
 namespace vcl {
 
-namespace {
-
-class NoteAccessible : public QAccessibleWidget {
-public:
-    explicit NoteAccessible(QWidget* note) : QAccessibleWidget(note, QAccessible::Notification) {}
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name)
-            return static_cast<QLabel*>(widget())->text();
-        return QAccessibleWidget::text(t);
-    }
-};
-
-QAccessibleInterface* noteFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String(MemoNote::staticMetaObject.className()) && object &&
-        object->isWidgetType())
-        return new NoteAccessible(static_cast<QWidget*>(object));
-    return nullptr;
-}
-
-} // namespace
-
-MemoNote::MemoNote(TMemo* memo) : QLabel(memo), memo_(memo) {
-    static const bool installed = [] {
-        QAccessible::installFactory(noteFactory);
-        return true;
-    }();
-    (void)installed;
-    setObjectName(memo->objectName() + QStringLiteral("Note"));
+MemoNote::MemoNote(QWidget* pane) : QLabel(pane) {
+    setObjectName(pane->objectName() + QStringLiteral("Note"));
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setFrameShape(QFrame::Box);
@@ -46,7 +16,7 @@ MemoNote::MemoNote(TMemo* memo) : QLabel(memo), memo_(memo) {
     p.setColor(QPalette::WindowText, p.color(QPalette::ToolTipText));
     setPalette(p);
     // The window's font, which the pane's text is drawn in too.
-    if (QWidget* window = memo->window())
+    if (QWidget* window = pane->window())
         setFont(window->font());
     setCursor(Qt::ArrowCursor);
     hide();
@@ -54,7 +24,7 @@ MemoNote::MemoNote(TMemo* memo) : QLabel(memo), memo_(memo) {
 
 void MemoNote::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    memo_->HideNote();
+    emit clicked();
 }
 
 } // namespace vcl

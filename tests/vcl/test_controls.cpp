@@ -25,6 +25,8 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+
 #include <unistd.h>
 
 using testing::ElementsAre;
@@ -109,6 +111,197 @@ TEST(Panel, DockedControlsFollowTheContainer) {
     EXPECT_EQ(fill->height(), 0);
     EXPECT_EQ(bottom->frameShadow(), QFrame::Raised);
     EXPECT_EQ(bottom->lineWidth(), 1);
+}
+
+// Along each edge the controls stack in the order they were made, whatever the order they
+// were docked in; the left and right ones take the height the top and bottom ones leave.
+TEST(Panel, DockedControlsStackAlongEachEdgeInTheOrderTheyWereMade) {
+    vcl::TForm form("Form");
+    form.ClientWidth = 400;
+    form.ClientHeight = 300;
+    struct Made {
+        const char* name;
+        vcl::TAlign align;
+        int width, height;
+    };
+    const Made made[] = {{"Top1", vcl::alTop, 10, 20},   {"Left1", vcl::alLeft, 30, 10},
+                         {"Bottom1", vcl::alBottom, 10, 40}, {"Fill", vcl::alClient, 10, 10},
+                         {"Top2", vcl::alTop, 10, 15},   {"Right1", vcl::alRight, 50, 10},
+                         {"Left2", vcl::alLeft, 25, 10}, {"Bottom2", vcl::alBottom, 10, 5}};
+    std::map<std::string, vcl::TPanel*> panel;
+    for (const Made& m : made) {
+        panel[m.name] = new vcl::TPanel(&form, m.name);
+        panel[m.name]->SetBounds(0, 0, m.width, m.height);
+    }
+    // Docked from the last made to the first.
+    for (auto m = std::rbegin(made); m != std::rend(made); ++m)
+        panel[m->name]->Align = m->align;
+    auto placed = [&] {
+        std::map<std::string, QRect> out;
+        for (const auto& [name, p] : panel)
+            out[name] = p->geometry();
+        return out;
+    };
+    const std::map<std::string, QRect> designed{
+        {"Top1", {0, 0, 400, 20}},     {"Top2", {0, 20, 400, 15}},
+        {"Bottom1", {0, 260, 400, 40}}, {"Bottom2", {0, 255, 400, 5}},
+        {"Left1", {0, 35, 30, 220}},   {"Left2", {30, 35, 25, 220}},
+        {"Right1", {350, 35, 50, 220}}, {"Fill", {55, 35, 295, 220}}};
+    EXPECT_EQ(placed(), designed);
+
+    // A hidden control takes no room until it is shown again.
+    panel["Top1"]->Visible = false;
+    panel["Left1"]->Visible = false;
+    EXPECT_EQ(panel["Top2"]->geometry(), QRect(0, 0, 400, 15));
+    EXPECT_EQ(panel["Left2"]->geometry(), QRect(0, 15, 25, 240));
+    EXPECT_EQ(panel["Fill"]->geometry(), QRect(25, 15, 325, 240));
+    panel["Top1"]->Visible = true;
+    panel["Left1"]->Visible = true;
+    EXPECT_EQ(placed(), designed);
+
+    // Another edge, where it stacks as made, or none: one that is no longer docked stays where
+    // it was and stops following the window.
+    panel["Top2"]->Align = vcl::alBottom;
+    EXPECT_EQ(panel["Top2"]->geometry(), QRect(0, 245, 400, 15));
+    EXPECT_EQ(panel["Bottom2"]->geometry(), QRect(0, 240, 400, 5));
+    EXPECT_EQ(panel["Fill"]->geometry(), QRect(55, 20, 295, 220));
+    panel["Top2"]->Align = vcl::alNone;
+    form.ClientWidth = 300;
+    EXPECT_EQ(panel["Top2"]->geometry(), QRect(0, 245, 400, 15));
+    EXPECT_EQ(panel["Fill"]->geometry(), QRect(55, 20, 195, 235));
+    // A control deleted leaves its room to the others.
+    delete panel["Left2"];
+    panel.erase("Left2");
+    form.ClientWidth = 300;
+    EXPECT_EQ(panel["Fill"]->geometry(), QRect(30, 20, 220, 235));
+}
+
+// Docked in a docked panel, a control follows both, in a window not shown yet, once it is
+// shown, and where Qt itself resizes the panel.
+TEST(Panel, ControlsDockedInsideADockedPanelFollowItAtEveryStep) {
+    vcl::TForm form("Form");
+    form.ClientWidth = 300;
+    form.ClientHeight = 200;
+    auto* outer = new vcl::TPanel(&form, "Outer");
+    outer->SetBounds(0, 0, 10, 80);
+    outer->Align = vcl::alBottom;
+    auto* inner = new vcl::TPanel(outer, "Inner");
+    inner->SetBounds(0, 0, 40, 10);
+    inner->Align = vcl::alRight;
+    // Inside the outer panel's one-pixel bevel.
+    EXPECT_EQ(outer->geometry(), QRect(0, 120, 300, 80));
+    EXPECT_EQ(inner->geometry(), QRect(259, 1, 40, 78));
+    form.ClientWidth = 200;
+    EXPECT_EQ(inner->geometry(), QRect(159, 1, 40, 78));
+    outer->Height = 50;
+    EXPECT_EQ(outer->geometry(), QRect(0, 150, 200, 50));
+    EXPECT_EQ(inner->geometry(), QRect(159, 1, 40, 48));
+
+    form.Show();
+    form.ClientHeight = 100;
+    form.ClientWidth = 250;
+    EXPECT_EQ(outer->geometry(), QRect(0, 50, 250, 50));
+    EXPECT_EQ(inner->geometry(), QRect(209, 1, 40, 48));
+    outer->Align = vcl::alNone;
+    outer->resize(150, 60);
+    EXPECT_EQ(inner->geometry(), QRect(109, 1, 40, 58));
+}
+
+// A window's bounds are its frame's place and the outer size the designer measured, all four
+// at once as one at a time; the client area is what the frame and the menu bar leave.
+TEST(Form, SetBoundsPlacesTheFrameAndSizesItAsDesigned) {
+    struct Case {
+        vcl::TFormBorderStyle border;
+        bool menu;
+        QSize client;
+    };
+    for (const Case& c :
+         {Case{vcl::bsSizeable, false, {292, 173}}, Case{vcl::bsSingle, false, {294, 175}},
+          Case{vcl::bsNone, false, {300, 200}}, Case{vcl::bsSizeable, true, {292, 154}}}) {
+        vcl::TForm one("One"), each("Each");
+        for (vcl::TForm* form : {&one, &each}) {
+            form->BorderStyle = c.border;
+            if (c.menu)
+                new vcl::TMainMenu(form, "MainMenu1");
+        }
+        one.SetBounds(10, 20, 300, 200);
+        each.Left = 10;
+        each.Top = 20;
+        each.Width = 300;
+        each.Height = 200;
+        for (vcl::TForm* form : {&one, &each}) {
+            EXPECT_EQ(QRect(form->Left, form->Top, form->Width, form->Height),
+                      QRect(10, 20, 300, 200))
+                << form->objectName().toStdString() << " " << c.border << " " << c.menu;
+            EXPECT_EQ(QSize(form->ClientWidth, form->ClientHeight), c.client);
+            EXPECT_EQ(form->ClientArea()->size(), c.client);
+        }
+    }
+}
+
+// The tab order of a window as Tab goes round it from the control given.
+std::vector<std::string> tabbedFrom(QWidget* first) {
+    first->setFocus();
+    std::vector<std::string> order;
+    for (QWidget* w = first; order.size() < 20;) {
+        order.push_back(w->objectName().toStdString());
+        QTest::keyClick(w, Qt::Key_Tab);
+        w = QApplication::focusWidget();
+        if (w == first)
+            return order;
+    }
+    return order; // going round without coming back
+}
+
+// TabOrder is a control's place among those of its parent that Tab reaches, a panel taking
+// the place of the controls inside it; set, the control moves there.
+TEST(Controls, TabOrderPlacesAControlAmongThoseOfItsParent) {
+    struct Case {
+        const char* control;
+        int order;
+        std::vector<std::string> tabbed;
+        std::vector<int> orders; // A, B, Panel, C, D, E
+    };
+    const Case cases[] = {
+        {"", 0, {"A", "B", "C", "D", "E"}, {0, 1, 2, 0, 1, 3}},
+        {"E", 0, {"E", "A", "B", "C", "D"}, {1, 2, 3, 0, 1, 0}},
+        {"A", 3, {"B", "C", "D", "E", "A"}, {3, 0, 1, 0, 1, 2}},
+        {"A", 99, {"B", "C", "D", "E", "A"}, {3, 0, 1, 0, 1, 2}},
+        {"E", 1, {"A", "E", "B", "C", "D"}, {0, 2, 3, 0, 1, 1}},
+        {"Panel", 0, {"C", "D", "A", "B", "E"}, {1, 2, 0, 0, 1, 3}},
+        {"Panel", 3, {"A", "B", "E", "C", "D"}, {0, 1, 3, 0, 1, 2}},
+        {"D", 0, {"A", "B", "D", "C", "E"}, {0, 1, 2, 1, 0, 3}},
+        {"A", 0, {"A", "B", "C", "D", "E"}, {0, 1, 2, 0, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        vcl::TForm form("Form");
+        form.ClientWidth = 300;
+        form.ClientHeight = 200;
+        std::map<std::string, vcl::TControl*> made;
+        made["A"] = new vcl::TEdit(&form, "A");
+        made["B"] = new vcl::TEdit(&form, "B");
+        auto* panel = new vcl::TPanel(&form, "Panel");
+        made["Panel"] = panel;
+        made["C"] = new vcl::TEdit(panel, "C");
+        made["D"] = new vcl::TButton(panel, "D");
+        auto* label = new vcl::TLabel(&form, "Label");
+        made["E"] = new vcl::TEdit(&form, "E");
+        if (*c.control)
+            made[c.control]->TabOrder = c.order;
+
+        std::vector<int> orders;
+        for (const char* name : {"A", "B", "Panel", "C", "D", "E"})
+            orders.push_back(made[name]->TabOrder);
+        EXPECT_EQ(orders, c.orders) << c.control << " " << c.order;
+        EXPECT_EQ(label->TabOrder, -1);
+        // The first one has the focus once the window is shown.
+        made[c.tabbed.front()]->SetFocus();
+        form.Show();
+        QApplication::setActiveWindow(&form);
+        EXPECT_EQ(QApplication::focusWidget(), made[c.tabbed.front()]->widget());
+        EXPECT_EQ(tabbedFrom(made[c.tabbed.front()]->widget()), c.tabbed)
+            << c.control << " " << c.order;
+    }
 }
 
 TEST(Button, IsNeverDefaultAndReportsItsPress) {
