@@ -18,9 +18,11 @@
 // screen reader reads it; the splash is closed as soon as it is up, so no run waits for its
 // timer.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,8 +92,20 @@ private:
         if (modal->objectName() == QLatin1String("Logo")) {
             modal->close();
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            dialog->selectFile(fileAnswer_);
-            static_cast<QDialog*>(dialog)->accept(); // as the dialog's own button does
+            // Typed into the name field, as a user would: the dialog fills that field only
+            // while the field has no focus, and its folder listing can arrive late and select
+            // the name it was opened with. Accepted once the dialog gives the answer, else
+            // tried again at the next tick.
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(fileAnswer_);
+            else
+                dialog->selectFile(fileAnswer_);
+            for (auto* view : dialog->findChildren<QAbstractItemView*>())
+                view->clearSelection();
+            const QStringList chosen = dialog->selectedFiles();
+            if (chosen.size() == 1 && QFileInfo(chosen.first()).absoluteFilePath() ==
+                                          QFileInfo(fileAnswer_).absoluteFilePath())
+                static_cast<QDialog*>(dialog)->accept(); // as the dialog's own button does
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             QAccessibleInterface* heard = label ? QAccessible::queryAccessibleInterface(label) : nullptr;

@@ -131,7 +131,8 @@ TEST_F(Preview, F5ShowsTheTextAsItStandsFromAPrivateCopyThatLoadsWhatLiesBesideT
 
     // A document that is UTF-8 goes as UTF-8, every character as it is.
     Form1->Memo2->Lines->Encoding = core::encoding::Encoding::Utf8;
-    QTest::keyClick(Form1->Memo2, Qt::Key_F5);
+    item->trigger();
+    ASSERT_EQ(urls.size(), 3u);
     EXPECT_EQ(read(copy), page.substr(0, at) + "<meta charset=\"utf-8\"><base href=\"file://" +
                               folder.file("site") + "/\">" + page.substr(at) + kTyped + "!");
 
