@@ -126,8 +126,8 @@ void ListFloor_VectorScan(benchmark::State& state) {
     bench::PeakMeter meter;
     {
         std::string bytes = s; // what the read hands over
-        std::vector<core::LineList::Span> spans = vectorScan(bytes);
-        benchmark::DoNotOptimize(spans.data());
+        std::vector<core::LineList::Span> held = vectorScan(bytes);
+        benchmark::DoNotOptimize(held.data());
         setSizeCounters(state, s.size(), meter.peakBytes());
     }
 }
@@ -150,8 +150,8 @@ void ListFill_Parse(benchmark::State& state) {
         state.SkipWithError("the parse and its floor disagree");
     bench::PeakMeter meter;
     {
-        core::LineList list = core::LineList::parse(std::string(s));
-        benchmark::DoNotOptimize(list.size());
+        core::LineList held = core::LineList::parse(std::string(s));
+        benchmark::DoNotOptimize(held.size());
         setSizeCounters(state, s.size(), meter.peakBytes());
     }
 }

@@ -23,7 +23,7 @@ struct Tables {
 };
 
 const Tables& tables() {
-    static const Tables t = [] {
+    static const Tables made = [] {
         Tables t;
         for (int b = 0; b < 256; ++b) {
             const auto byte = static_cast<unsigned char>(b);
@@ -37,7 +37,7 @@ const Tables& tables() {
         }
         return t;
     }();
-    return t;
+    return made;
 }
 
 // Calls f with each word of folded text.

@@ -22,23 +22,23 @@ public:
     // Built hidden at the bottom of memo's window, its commands put on memo.
     explicit TFindBar(vcl::TMemo* memo);
 
-    vcl::TLabel* FindLabel;
-    vcl::TSearchEdit* FindEdit;
-    vcl::TButton* NextButton;
-    vcl::TButton* PreviousButton;
-    vcl::TCheckBox* MatchCaseBox;
-    vcl::TCheckBox* WholeWordBox;
-    vcl::TLabel* ReplaceLabel;
-    vcl::TSearchEdit* ReplaceEdit;
-    vcl::TButton* ReplaceButton;
-    vcl::TButton* ReplaceAllButton;
-    vcl::TLabel* LineLabel;
-    vcl::TSearchEdit* LineEdit;
-    vcl::TLabel* LineCountLabel;
-    vcl::TButton* GoButton;
-    vcl::TButton* CloseButton;
-    vcl::TLabel* StatusLabel;
-    vcl::TTimer* CountTimer;
+    vcl::TLabel* FindLabel = nullptr;
+    vcl::TSearchEdit* FindEdit = nullptr;
+    vcl::TButton* NextButton = nullptr;
+    vcl::TButton* PreviousButton = nullptr;
+    vcl::TCheckBox* MatchCaseBox = nullptr;
+    vcl::TCheckBox* WholeWordBox = nullptr;
+    vcl::TLabel* ReplaceLabel = nullptr;
+    vcl::TSearchEdit* ReplaceEdit = nullptr;
+    vcl::TButton* ReplaceButton = nullptr;
+    vcl::TButton* ReplaceAllButton = nullptr;
+    vcl::TLabel* LineLabel = nullptr;
+    vcl::TSearchEdit* LineEdit = nullptr;
+    vcl::TLabel* LineCountLabel = nullptr;
+    vcl::TButton* GoButton = nullptr;
+    vcl::TButton* CloseButton = nullptr;
+    vcl::TLabel* StatusLabel = nullptr;
+    vcl::TTimer* CountTimer = nullptr;
 
     // The bar as each command opens it; focus goes to its first field.
     void ShowFind();
@@ -65,7 +65,7 @@ private:
     void startCounting(long matchStart, const std::string& before);
     void countSome();
 
-    vcl::TMemo* memo_;
+    vcl::TMemo* memo_ = nullptr;
     Mode mode_ = Mode::Find;
     long origin_ = 0; // where find as you type looks from
     long shownStart_ = -1, shownEnd_ = -1; // the selection as the last search left it

@@ -18,10 +18,10 @@ class TLibrarySearch : public vcl::TForm {
 public:
     TLibrarySearch(const char* name, core::search::Part part);
 
-    vcl::TLabel* Label1;
-    vcl::TSearchEdit* Edit1;
-    vcl::TResultList* ListBox1;
-    vcl::TLabel* Label2;
+    vcl::TLabel* Label1 = nullptr;
+    vcl::TSearchEdit* Edit1 = nullptr;
+    vcl::TResultList* ListBox1 = nullptr;
+    vcl::TLabel* Label2 = nullptr;
 
     void FormShow(vcl::TObject* Sender);
     void FormResize(vcl::TObject* Sender);

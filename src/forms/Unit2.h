@@ -10,8 +10,8 @@ class TForm2 : public vcl::TForm {
 public:
     TForm2();
 
-    vcl::TListBox* ListBox1;
-    vcl::TMemo* Memo1;
+    vcl::TListBox* ListBox1 = nullptr;
+    vcl::TMemo* Memo1 = nullptr;
 
     void FormCreate(vcl::TObject* Sender);
     void ListBox1Click(vcl::TObject* Sender);

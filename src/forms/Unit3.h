@@ -14,11 +14,11 @@ class TForm3 : public vcl::TForm {
 public:
     TForm3();
 
-    vcl::TButton* Button1;
-    vcl::TButton* Button2;
-    vcl::TButton* Button3;
-    vcl::TListBox* ListBox1;
-    vcl::TMemo* Memo1;
+    vcl::TButton* Button1 = nullptr;
+    vcl::TButton* Button2 = nullptr;
+    vcl::TButton* Button3 = nullptr;
+    vcl::TListBox* ListBox1 = nullptr;
+    vcl::TMemo* Memo1 = nullptr;
 
     void Button1Click(vcl::TObject* Sender);
     void Button2Click(vcl::TObject* Sender);

@@ -9,7 +9,7 @@ class TForm4 : public vcl::TForm {
 public:
     TForm4();
 
-    vcl::TMemo* Memo1;
+    vcl::TMemo* Memo1 = nullptr;
 
     void FormCreate(vcl::TObject* Sender);
 };

@@ -10,8 +10,8 @@ class TForm5 : public vcl::TForm {
 public:
     TForm5();
 
-    vcl::TMemo* Memo1;
-    vcl::TLabel* Label1;
+    vcl::TMemo* Memo1 = nullptr;
+    vcl::TLabel* Label1 = nullptr;
 
     void FormCreate(vcl::TObject* Sender);
 };

@@ -12,13 +12,13 @@ class TForm6 : public vcl::TForm {
 public:
     TForm6();
 
-    vcl::TLabel* Label1;
-    vcl::TEdit* Edit1;
-    vcl::TLabel* Label2;
-    vcl::TEdit* Edit2;
-    vcl::TLabel* Label3;
-    vcl::TMemo* Memo1;
-    vcl::TButton* Button1;
+    vcl::TLabel* Label1 = nullptr;
+    vcl::TEdit* Edit1 = nullptr;
+    vcl::TLabel* Label2 = nullptr;
+    vcl::TEdit* Edit2 = nullptr;
+    vcl::TLabel* Label3 = nullptr;
+    vcl::TMemo* Memo1 = nullptr;
+    vcl::TButton* Button1 = nullptr;
 
     void Button1Click(vcl::TObject* Sender);
 };

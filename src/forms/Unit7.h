@@ -12,16 +12,16 @@ class TLogo : public vcl::TForm {
 public:
     TLogo();
 
-    vcl::TPanel* Panel1;
-    vcl::TLabel* Label1;
-    vcl::TLabel* Label2;
-    vcl::TLabel* Label3;
-    vcl::TImage* Image1;
-    vcl::TLabel* Label4;
-    vcl::TLabel* Label5;
-    vcl::TLabel* Label6;
-    vcl::TLabel* Label7;
-    vcl::TTimer* Timer1;
+    vcl::TPanel* Panel1 = nullptr;
+    vcl::TLabel* Label1 = nullptr;
+    vcl::TLabel* Label2 = nullptr;
+    vcl::TLabel* Label3 = nullptr;
+    vcl::TImage* Image1 = nullptr;
+    vcl::TLabel* Label4 = nullptr;
+    vcl::TLabel* Label5 = nullptr;
+    vcl::TLabel* Label6 = nullptr;
+    vcl::TLabel* Label7 = nullptr;
+    vcl::TTimer* Timer1 = nullptr;
 
     void FormCreate(vcl::TObject* Sender);
     void Timer1Timer(vcl::TObject* Sender);

@@ -80,21 +80,18 @@ public:
     // and tells the user of a file kept beside one that was changed since.
     void Initialize();
 
-    // Sets reference before the form is built, so that its own code already reaches it there;
-    // the first form created is the main form. OnCreate runs once everything carries its
-    // designed value. A failure is shown and creation goes on.
+    // Sets reference once the form is built, so that no one reaches half a form; the first
+    // form created is the main form. OnCreate runs after that, once everything carries its
+    // designed value, and reaches the form through its reference. A failure is shown and
+    // creation goes on.
     template <class T>
     void CreateForm(T*& reference) {
         static_assert(std::is_base_of_v<TForm, T>);
-        void* memory = ::operator new(sizeof(T));
-        reference = static_cast<T*>(memory);
         T* form = nullptr;
-        dispatch([&] { form = new (memory) T(); });
-        if (!form) {
-            reference = nullptr;
-            ::operator delete(memory);
+        dispatch([&] { form = new T(); });
+        if (!form)
             return;
-        }
+        reference = form;
         adopt(form, [&reference] { reference = nullptr; });
     }
 

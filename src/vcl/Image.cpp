@@ -57,9 +57,9 @@ QImage plainBitmap(const unsigned char* data, std::size_t size) {
 
 } // namespace
 
-bool TImage::LoadFromData(const unsigned char* data, std::size_t size) {
-    QImage image = plainBitmap(data, size);
-    if (image.isNull() && !image.loadFromData(data, static_cast<int>(size)))
+bool TImage::LoadFromData(const unsigned char* bytes, std::size_t size) {
+    QImage image = plainBitmap(bytes, size);
+    if (image.isNull() && !image.loadFromData(bytes, static_cast<int>(size)))
         return false;
     setImage(image);
     return true;

@@ -16,7 +16,7 @@ public:
 
     void setImage(const QImage& image);
     // Any format Qt reads (PNG, XPM, BMP...); false when the data is not a picture.
-    bool LoadFromData(const unsigned char* data, std::size_t size);
+    bool LoadFromData(const unsigned char* bytes, std::size_t size);
     QImage image() const { return image_; }
 
 private:

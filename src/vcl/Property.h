@@ -12,7 +12,8 @@ public:
     using Getter = T (Owner::*)() const;
     using Setter = void (Owner::*)(T);
 
-    Property(Owner* owner, Getter get, Setter set) : owner_(owner), get_(get), set_(set) {}
+    Property(Owner* owner, Getter getter, Setter setter)
+        : owner_(owner), get_(getter), set_(setter) {}
     Property(const Property&) = delete;
 
     T get() const { return (owner_->*get_)(); }
@@ -41,7 +42,7 @@ class ReadOnlyProperty {
 public:
     using Getter = T (Owner::*)() const;
 
-    ReadOnlyProperty(Owner* owner, Getter get) : owner_(owner), get_(get) {}
+    ReadOnlyProperty(Owner* owner, Getter getter) : owner_(owner), get_(getter) {}
     ReadOnlyProperty(const ReadOnlyProperty&) = delete;
     ReadOnlyProperty& operator=(const ReadOnlyProperty&) = delete;
 

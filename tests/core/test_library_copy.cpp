@@ -412,7 +412,7 @@ TEST_P(LibraryCopy, TheNextStartOfANewVersion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LibraryCopy, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Case>& row) { return row.param.name; });
 
 TEST(LibraryCopyStart, WhereThereIsNothingToCopyOrNoWhereToCopyTo) {
     Sandbox s;

@@ -38,6 +38,6 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"CyrillicLookAlikes", {u"АВС", u"Ёё", u"éa"}, {-1, -1, 1}},
         MenuCase{"PunctuationSkipped", {u"&-?.Z"}, {4}},
         MenuCase{"BeyondBmp", {u"\U0001F600q"}, {2}}),
-    [](const testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MenuCase>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                      r.setValue(HKEY_LOCAL_MACHINE, kKey, "RegisteredOwner", REG_BINARY, "");
                  },
                  "", "", ""}),
-    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ReadCase>& row) { return std::string(row.param.name); });
 
 TEST_F(RegistryTest, BadOrganisationFailsAfterTheOwner) {
     registry_->setString(HKEY_LOCAL_MACHINE, kKey, "RegisteredOwner", "Owner");

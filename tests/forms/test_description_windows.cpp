@@ -192,8 +192,8 @@ TEST_P(DescriptionWindow, AnEmptyListFileShowsNothingAndReportsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, DescriptionWindow, testing::Values(kCss, kDhtml),
-                         [](const testing::TestParamInfo<Window>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Window>& row) {
+                             return std::string(row.param.name);
                          });
 
 } // namespace

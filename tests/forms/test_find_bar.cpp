@@ -92,7 +92,7 @@ TEST_F(FindBar, KeysOpenItAndEscClosesIt) {
 // "not found" is said in the bar, with no box; each outcome is the field's description,
 // which a screen reader hears as it changes, and the field is named for what it does.
 TEST_F(FindBar, FindsAsYouTypeAndGoesOnAndBack) {
-    testing_support::ErrorBoxes boxes;
+    testing_support::ErrorBoxes shown; // from here on
     key(Qt::Key_F, Qt::ControlModifier);
     type(bar->FindEdit, "ёлКа");
     // Ёлка at 0, ЁЛКА at 10, ёлка at 22, and in поёлка, ёлкам, ёлка on the third line.
@@ -135,7 +135,7 @@ TEST_F(FindBar, FindsAsYouTypeAndGoesOnAndBack) {
     EXPECT_EQ(selected(), "ёлка");
     EXPECT_EQ(at(), 22);
     EXPECT_EQ(status(), "Совпадение 1 из 2");
-    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(shown.texts.empty());
 
     QAccessibleInterface* field = QAccessible::queryAccessibleInterface(bar->FindEdit);
     EXPECT_EQ(field->text(QAccessible::Name), "Найти");

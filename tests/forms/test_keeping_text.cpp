@@ -290,35 +290,35 @@ TEST_F(KeepingText, TheKeptTextIsTheUsersAloneAndStaysUntilTheQuestionIsAnswered
 TEST_F(KeepingText, TextThatCannotBeKeptStaysAndTheMessageNamesWhereItWouldHaveGone) {
     struct Row {
         const char* what;
-        std::function<void(const std::string& folder)> spoil;
+        std::function<void(const std::string& state)> spoil;
     };
     const Row rows[] = {
         {"a file in the folder's place",
-         [](const std::string& folder) { QFile(QString::fromStdString(folder)).open(QIODevice::WriteOnly); }},
+         [](const std::string& state) { QFile(QString::fromStdString(state)).open(QIODevice::WriteOnly); }},
         {"a folder open to others",
-         [](const std::string& folder) {
-             QDir().mkpath(QString::fromStdString(folder));
-             ::chmod(folder.c_str(), 0755);
+         [](const std::string& state) {
+             QDir().mkpath(QString::fromStdString(state));
+             ::chmod(state.c_str(), 0755);
          }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         restart();
-        const std::string folder = core::fs::stateFolder();
-        QDir(QString::fromStdString(folder)).removeRecursively();
-        QFile::remove(QString::fromStdString(folder));
-        row.spoil(folder);
+        const std::string state = core::fs::stateFolder();
+        QDir(QString::fromStdString(state)).removeRecursively();
+        QFile::remove(QString::fromStdString(state));
+        row.spoil(state);
         boxes.texts.clear();
         typeIntoEditor("моё");
         EXPECT_TRUE(app_->QueryEndSession(false));
         EXPECT_FALSE(app_->Terminated.get());
         ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_THAT(boxes.texts[0], testing::StartsWith("Cannot create file " + folder + "/unsaved-"));
+        EXPECT_THAT(boxes.texts[0], testing::StartsWith("Cannot create file " + state + "/unsaved-"));
         EXPECT_THAT(boxes.texts[0], testing::EndsWith(".htm."));
         EXPECT_EQ(editor(), "моё");
         EXPECT_TRUE(Form1->Memo2->Modified.get());
-        QDir(QString::fromStdString(folder)).removeRecursively();
-        QFile::remove(QString::fromStdString(folder));
+        QDir(QString::fromStdString(state)).removeRecursively();
+        QFile::remove(QString::fromStdString(state));
     }
 }
 

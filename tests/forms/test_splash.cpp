@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                          r.setValue(HKLM, kKey, "RegisteredOrganization", REG_SZ, "");
                      },
                      "", "", {}}),
-    [](const testing::TestParamInfo<RegistryCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RegistryCase>& row) { return std::string(row.param.name); });
 
 // ---- layout
 

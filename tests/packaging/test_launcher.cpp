@@ -474,8 +474,8 @@ TEST_F(Launcher, AsAUserAmongFilesItMayNotRead) {
     const bool protectedLinks = trees::bytesOf("/proc/sys/fs/protected_hardlinks") == "1\n";
     const Case cases[] = {
         {"a file of root's in the copy",
-         [](const std::string& copy, const std::string&) {
-             trees::make(copy, {{"Data/root's.txt", file("secret", 0600)}});
+         [](const std::string& lib, const std::string&) {
+             trees::make(lib, {{"Data/root's.txt", file("secret", 0600)}});
          },
          with(kV2, {{"Data/root's.txt", file("secret", 0600)}}),
          {"tegoplet-launcher: COPY/Data/root's.txt could not be copied (Permission denied): it is "
@@ -484,10 +484,10 @@ TEST_F(Launcher, AsAUserAmongFilesItMayNotRead) {
          {},
          true},
         {"a file of root's in a folder the user made read-only",
-         [](const std::string& copy, const std::string&) {
-             trees::make(copy, {{"Мои", folder(0755)}, {"Мои/root's.txt", file("secret", 0600)}});
-             ::lchown((copy + "/Мои").c_str(), kNobody, kNobody);
-             ::chmod((copy + "/Мои").c_str(), 0555);
+         [](const std::string& lib, const std::string&) {
+             trees::make(lib, {{"Мои", folder(0755)}, {"Мои/root's.txt", file("secret", 0600)}});
+             ::lchown((lib + "/Мои").c_str(), kNobody, kNobody);
+             ::chmod((lib + "/Мои").c_str(), 0555);
          },
          with(kV2, {{"Мои", folder(0555)}, {"Мои/root's.txt", file("secret", 0600)}}),
          {"tegoplet-launcher: COPY/Мои/root's.txt could not be copied (Permission denied): it is "
@@ -496,11 +496,11 @@ TEST_F(Launcher, AsAUserAmongFilesItMayNotRead) {
          {},
          true},
         {"a folder the user closed to itself",
-         [](const std::string& copy, const std::string&) {
-             trees::make(copy, {{"Мои", folder(0755)}, {"Мои/x.txt", file("x")}});
-             ::lchown((copy + "/Мои").c_str(), kNobody, kNobody);
-             ::lchown((copy + "/Мои/x.txt").c_str(), kNobody, kNobody);
-             ::chmod((copy + "/Мои").c_str(), 0);
+         [](const std::string& lib, const std::string&) {
+             trees::make(lib, {{"Мои", folder(0755)}, {"Мои/x.txt", file("x")}});
+             ::lchown((lib + "/Мои").c_str(), kNobody, kNobody);
+             ::lchown((lib + "/Мои/x.txt").c_str(), kNobody, kNobody);
+             ::chmod((lib + "/Мои").c_str(), 0);
          },
          kV2,
          {"tegoplet-launcher: COPY/Мои could not be copied (Permission denied): it is moved into "
@@ -511,26 +511,26 @@ TEST_F(Launcher, AsAUserAmongFilesItMayNotRead) {
          {"tegoplet", "tegoplet.old"},
          with(kV1, {{"Мои", folder(0)}, {"Мои/x.txt", file("x")}})},
         {"a read-only copy",
-         [](const std::string& copy, const std::string&) { ::chmod(copy.c_str(), 0555); },
+         [](const std::string& lib, const std::string&) { ::chmod(lib.c_str(), 0555); },
          with(kV1, {{".", folder(0555)}}),
          {"tegoplet-launcher: the library in COPY could not be brought up to date: it is "
           "read-only"}},
         {"read-only folders and files in the copy",
-         [](const std::string& copy, const std::string&) {
-             ::chmod((copy + "/Data/a.txt").c_str(), 0444);
-             ::chmod((copy + "/Data").c_str(), 0555);
+         [](const std::string& lib, const std::string&) {
+             ::chmod((lib + "/Data/a.txt").c_str(), 0444);
+             ::chmod((lib + "/Data").c_str(), 0555);
          },
          with(kV2, {{"Data", folder(0555)}, {"Data/a.txt", file("a 2\r\n", 0444)}})},
         {"staging folders of killed starts, the user's and root's",
-         [](const std::string&, const std::string& data) {
-             trees::make(data + "/.tegoplet.abc123",
+         [](const std::string&, const std::string& dataDir) {
+             trees::make(dataDir + "/.tegoplet.abc123",
                          {{"Data", folder(0555)}, {"Data/x.txt", file("x", 0444)}});
-             trees::make(data + "/.tegoplet.previous",
+             trees::make(dataDir + "/.tegoplet.previous",
                          {{"Data", folder(0500)}, {"Data/y", file("y")}});
              for (const char* debris : {"/.tegoplet.abc123", "/.tegoplet.previous"})
                  for (const char* within : {"", "/Data", "/Data/x.txt", "/Data/y"})
-                     ::lchown((data + debris + within).c_str(), kNobody, kNobody);
-             trees::make(data + "/.tegoplet.rootzz", {{"x", file("x")}});
+                     ::lchown((dataDir + debris + within).c_str(), kNobody, kNobody);
+             trees::make(dataDir + "/.tegoplet.rootzz", {{"x", file("x")}});
          },
          kV2,
          {},

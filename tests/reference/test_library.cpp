@@ -283,9 +283,9 @@ TEST_P(LibraryPart, EveryListedNameHasAnEntryAndEveryEntryADescription) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, LibraryPart, testing::ValuesIn(kParts),
-                         [](const auto& info) {
-                             std::string name = info.param.folder;
-                             name += std::to_string(info.index);
+                         [](const auto& row) {
+                             std::string name = row.param.folder;
+                             name += std::to_string(row.index);
                              name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
                              return name;
                          });

@@ -98,7 +98,7 @@ inline Tree read(const std::string& root) {
 }
 
 inline unsigned modeOf(const std::string& entry) {
-    return std::stoul(entry.substr(2, 4), nullptr, 8);
+    return static_cast<unsigned>(std::stoul(entry.substr(2, 4), nullptr, 8));
 }
 
 // Makes what tree describes below root (made where missing); folders that it does not list but

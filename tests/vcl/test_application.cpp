@@ -32,16 +32,20 @@ class Probe : public vcl::TForm {
 public:
     Probe();
     vcl::TLabel* Label1;
-    bool referenceWasSet = false;
+    bool reachedWhileBuilt = false;
+    bool reachedAtCreate = false;
     std::string captionAtCreate;
 };
 Probe* ProbeForm = nullptr;
 
 Probe::Probe() : vcl::TForm("ProbeForm") {
-    referenceWasSet = ProbeForm == this;
+    reachedWhileBuilt = ProbeForm != nullptr;
     Label1 = new vcl::TLabel(this, "Label1");
     Label1->Caption = "designed";
-    OnCreate = [this](vcl::TObject*) { captionAtCreate = Label1->Caption; };
+    OnCreate = [this](vcl::TObject*) {
+        reachedAtCreate = ProbeForm == this;
+        captionAtCreate = Label1->Caption;
+    };
 }
 
 class Failing : public vcl::TForm {
@@ -175,13 +179,15 @@ TEST(Application, QtsOwnTextsAreInRussian) {
     EXPECT_EQ(after.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
 }
 
-TEST(Application, CreateFormSetsTheReferenceFirstAndRunsOnCreateLast) {
+// No one reaches half a form: the reference is set once the form is built, before OnCreate.
+TEST(Application, CreateFormSetsTheReferenceOnceBuiltAndRunsOnCreateLast) {
     ErrorBoxes boxes;
     {
         vcl::TApplication app;
         app.CreateForm(ProbeForm);
         ASSERT_NE(ProbeForm, nullptr);
-        EXPECT_TRUE(ProbeForm->referenceWasSet);
+        EXPECT_FALSE(ProbeForm->reachedWhileBuilt);
+        EXPECT_TRUE(ProbeForm->reachedAtCreate);
         EXPECT_EQ(ProbeForm->captionAtCreate, "designed");
         EXPECT_EQ(app.MainForm(), ProbeForm);
         EXPECT_TRUE(ProbeForm->isHidden());

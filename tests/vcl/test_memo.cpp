@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"nul_cuts", std::string("ab\0cd", 5), "ab"},
                     LoadCase{"cyrillic", "\xcf\xf0\xe8\xe2\xe5\xf2 \xb8", "Привет ё"},
                     LoadCase{"unassigned_byte", "\x98", "\xc2\x98"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Memo, EveryByteButTheBreaksSurvivesLoadAndSave) {
     std::string all;
@@ -389,7 +389,7 @@ TEST(MemoFont, TextIsDrawnInTheWindowsFontAtItsSize) {
     window.setFont(font);
     vcl::TMemo memo(&window, "Memo1");
     const long lineHeight = memo.SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0UL, 0L);
-    EXPECT_NEAR(lineHeight, QFontMetrics(font).height(), 2);
+    EXPECT_NEAR(static_cast<double>(lineHeight), QFontMetrics(font).height(), 2);
     EXPECT_EQ(memo.SendScintilla(QsciScintilla::SCI_STYLEGETSIZEFRACTIONAL,
                                  static_cast<unsigned long>(QsciScintilla::STYLE_DEFAULT), 0L),
               std::lround(11 * 72.0 / memo.logicalDpiY() *

@@ -107,7 +107,8 @@ TEST_F(MemoSearch, AMatchShownWithoutTheFocusIsMarked) {
     EXPECT_EQ(memo->SelectionStart(), start);
     EXPECT_EQ(memo->SelectionEnd(), start + 16);
     const long first = send(Sci::SCI_GETFIRSTVISIBLELINE), lines = send(Sci::SCI_LINESONSCREEN);
-    EXPECT_NEAR(250 - first, lines / 2, 1) << "brought to the middle";
+    EXPECT_NEAR(static_cast<double>(250 - first), static_cast<double>(lines / 2), 1)
+        << "brought to the middle";
     EXPECT_FALSE(memo->hasFocus());
     EXPECT_EQ(send(Sci::SCI_INDICATORVALUEAT, 20, start + 2), 1);
     memo->setFocus();
