@@ -1,7 +1,7 @@
 // The hot paths of the library: splitting a large list file into entries, turning a large
-// document into the editor pane's text, and deciding a document's encoding. Each is measured against a floor that does
-// the least work any implementation must do over the same bytes, at 1, 10 and 100 MB (and
-// the document also at 20 MB, the size its targets are set for).
+// document into the editor pane's text, and deciding a document's encoding. Each is measured
+// against a floor that does the least work any implementation must do over the same bytes, at 1, 10
+// and 100 MB (and the document also at 20 MB, the size its targets are set for).
 #include "Documents.h"
 #include "Memory.h"
 #include "Ratio.h"
@@ -31,7 +31,7 @@ const std::string& listFile(std::size_t mb) {
     std::string& s = made[mb];
     if (s.empty()) {
         std::mt19937 random(42);
-        const char* stems[] = {"table", "\xF2\xE0\xE1\xEB\xE8\xF6\xE0", "input", "a",
+        const char* stems[] = {"table",      "\xF2\xE0\xE1\xEB\xE8\xF6\xE0", "input", "a",
                                "blockquote", "\xF1\xF1\xFB\xEB\xEA\xE0"};
         while (s.size() < mb * kMB) {
             s += stems[random() % 6];
@@ -81,21 +81,23 @@ std::vector<core::LineList::Span> vectorScan(const std::string& s) {
     spans.reserve(s.size() / 4 + 16);
     const char* p = s.data();
     const void* nul = std::memchr(p, '\0', s.size());
-    const std::size_t size = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - p) : s.size();
+    const std::size_t size =
+        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - p) : s.size();
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
     std::size_t start = 0, i = 0;
     auto brk = [&](std::size_t at) {
         if (at < start)
             return;
-        spans.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(at - start)});
+        spans.push_back(
+            {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(at - start)});
         start = at + 1 + (p[at] == '\r' && at + 1 < size && p[at + 1] == '\n');
     };
     for (; i + 64 <= size; i += 64) {
         std::uint64_t m = 0;
         for (int k = 0; k < 4; ++k) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k));
-            m |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(
-                     _mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)))))
+            m |= std::uint64_t(static_cast<unsigned>(
+                     _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)))))
                  << (16 * k);
         }
         for (; m; m &= m - 1)
@@ -105,7 +107,8 @@ std::vector<core::LineList::Span> vectorScan(const std::string& s) {
         if (p[i] == '\r' || p[i] == '\n')
             brk(i);
     if (start < size)
-        spans.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(size - start)});
+        spans.push_back(
+            {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(size - start)});
     if (nul && size == 0)
         spans.push_back({0, 0});
     return spans;
@@ -238,7 +241,8 @@ void DetectFloor_Pieces(benchmark::State& state) {
     std::unique_ptr<char[]> piece(new char[128 * 1024]);
     for (auto _ : state) {
         for (std::size_t at = 0; at < s.size(); at += 128 * 1024) {
-            std::memcpy(piece.get(), s.data() + at, std::min<std::size_t>(128 * 1024, s.size() - at));
+            std::memcpy(piece.get(), s.data() + at,
+                        std::min<std::size_t>(128 * 1024, s.size() - at));
             benchmark::DoNotOptimize(piece.get());
         }
     }
@@ -246,7 +250,8 @@ void DetectFloor_Pieces(benchmark::State& state) {
 }
 
 void Detect_RussianUtf8(benchmark::State& state) {
-    detect(state, russianUtf8(static_cast<std::size_t>(state.range(0))), core::encoding::Encoding::Utf8);
+    detect(state, russianUtf8(static_cast<std::size_t>(state.range(0))),
+           core::encoding::Encoding::Utf8);
 }
 void Detect_RussianWindows1251(benchmark::State& state) {
     detect(state, russian(static_cast<std::size_t>(state.range(0))),

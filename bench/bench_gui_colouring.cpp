@@ -8,8 +8,8 @@
 // - one step of the styling that catches up in the background after a jump;
 // - for the growth, documents of 1, 10 and 100 MB, the larger ones coloured by the switch.
 #include "Documents.h"
-#include "Memory.h"
 #include "Editor.h"
+#include "Memory.h"
 #include "Ratio.h"
 
 #include <core/Cp1251.h>
@@ -66,9 +66,9 @@ const Document& document(std::size_t mb) {
         "body { font-family: Arial, sans-serif; color: #333; margin: 0 }\r\n"
         "p.note, #main > a:hover { background: url(\"bg.png\") !important; }\r\n"
         "@media print { body { margin: 0 } }\r\n</style>\r\n");
-    const std::string script =
-        "<script>\r\n// счётчик\r\nfunction count(x) { var s = \"строка\"; return x > 1 ? 42 : 0; }\r\n"
-        "</script>\r\n";
+    const std::string script = "<script>\r\n// счётчик\r\nfunction count(x) { var s = \"строка\"; "
+                               "return x > 1 ? 42 : 0; }\r\n"
+                               "</script>\r\n";
     page.insert(page.find("</head>"), sheet);
     page.insert(page.rfind("</body>"), core::cp1251::encodeFromUtf8(script));
     d.path = folder->filePath(QStringLiteral("page-%1.htm").arg(mb)).toStdString();
@@ -83,7 +83,7 @@ const Document& document(std::size_t mb) {
 // plain one.
 void colour(bool on, std::size_t mb) {
     pane()->Colouring = on;
-    pane()->ColouringLimit = !on ? 0
+    pane()->ColouringLimit = !on                     ? 0
                              : mb > kLargestColoured ? std::numeric_limits<std::size_t>::max()
                                                      : vcl::TMemo::kColouringLimit;
 }
@@ -146,10 +146,11 @@ enum class Where { Start, Middle, End };
 void placeCaret(Where where) {
     vcl::TMemo* m = pane();
     const long lines = m->SendScintilla(Sci::SCI_GETLINECOUNT);
-    long position = where == Where::Start    ? m->SendScintilla(Sci::SCI_POSITIONFROMLINE, 10UL)
-                    : where == Where::Middle ? m->SendScintilla(Sci::SCI_POSITIONFROMLINE,
-                                                                static_cast<unsigned long>(lines / 2))
-                                             : m->SendScintilla(Sci::SCI_GETLENGTH);
+    long position =
+        where == Where::Start ? m->SendScintilla(Sci::SCI_POSITIONFROMLINE, 10UL)
+        : where == Where::Middle
+            ? m->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lines / 2))
+            : m->SendScintilla(Sci::SCI_GETLENGTH);
     if (where != Where::End)
         position += 5;
     m->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(position));
@@ -230,28 +231,36 @@ void registerBenchmarks() {
                     benchmark::RegisterBenchmark("BM_OpenPlain", BM_OpenPlain)})
         b->Arg(1)->Arg(kLargestColoured)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_OpenPaired", BM_OpenPaired)
-        ->Arg(kLargestColoured)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+        ->Arg(kLargestColoured)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(21);
     // The keys at the start, middle and end of the largest document coloured from the start,
     // for the targets; in the middle also of 1, 10 and 100 MB, for the growth.
     for (const char* key : kKeys)
         for (const auto& [place, where] : kPlaces) {
             auto* b = benchmark::RegisterBenchmark(
                 (std::string("BM_Key") + key + "/" + place).c_str(),
-                [key = std::string(key), where = where](benchmark::State& s) { keyBenchmark(s, key, where); });
+                [key = std::string(key), where = where](benchmark::State& s) {
+                    keyBenchmark(s, key, where);
+                });
             b->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.2)->Arg(kLargestColoured);
             if (where == Where::Middle)
                 b->Arg(1)->Arg(10)->Arg(100);
         }
     benchmark::RegisterBenchmark("BM_CatchUpStep", BM_CatchUpStep)
-        ->Arg(kLargestColoured)->Unit(benchmark::kMillisecond)->Iterations(10);
+        ->Arg(kLargestColoured)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
 }
 
 void report(const bench::RatioReporter& reporter) {
     const std::string largest = "/" + std::to_string(kLargestColoured);
     if (double paired = reporter.counter("BM_OpenPaired" + largest, "ratio"); paired > 0)
-        std::printf("ratio BM_OpenColoured%s / BM_OpenPlain%s, taken in turns = %.2f (target at most "
-                    "1.50)%s\n",
-                    largest.c_str(), largest.c_str(), paired, paired <= 1.5 ? "" : "  MISSED");
+        std::printf(
+            "ratio BM_OpenColoured%s / BM_OpenPlain%s, taken in turns = %.2f (target at most "
+            "1.50)%s\n",
+            largest.c_str(), largest.c_str(), paired, paired <= 1.5 ? "" : "  MISSED");
     for (const std::string mb : {"/1", largest.c_str(), "/10", "/100"}) {
         const bool byDefault = mb == "/1" || mb == largest;
         reporter.printRatio("BM_OpenColoured" + mb, "BM_OpenPlain" + mb, byDefault ? 1.5 : 0);
@@ -278,8 +287,8 @@ void report(const bench::RatioReporter& reporter) {
     }
     const double step = reporter.seconds("BM_CatchUpStep" + largest) * 1e3;
     if (step > 0)
-        std::printf("BM_CatchUpStep%s: %.2f ms (target under one frame, 16 ms)%s\n", largest.c_str(),
-                    step, step <= 16 ? "" : "  MISSED");
+        std::printf("BM_CatchUpStep%s: %.2f ms (target under one frame, 16 ms)%s\n",
+                    largest.c_str(), step, step <= 16 ? "" : "  MISSED");
 }
 
 } // namespace

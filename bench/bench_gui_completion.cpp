@@ -31,9 +31,7 @@ namespace {
 using Sci = QsciScintillaBase;
 constexpr std::size_t kMB = 1000 * 1000;
 
-vcl::TMemo* pane() {
-    return Form1->Memo2;
-}
+vcl::TMemo* pane() { return Form1->Memo2; }
 
 double timed(const std::function<void()>& step) {
     QElapsedTimer clock;

@@ -77,9 +77,12 @@ const Document& document(std::size_t mb, Kind kind) {
                     c = ' ';
         if (kind == Kind::Utf8)
             bytes = core::cp1251::decodeToUtf8(bytes);
-        d.path = folder->filePath(QStringLiteral("page-%1%2.htm")
-                                      .arg(mb)
-                                      .arg(kind == Kind::OneLine ? "-line" : kind == Kind::Utf8 ? "-utf8" : ""))
+        d.path = folder
+                     ->filePath(QStringLiteral("page-%1%2.htm")
+                                    .arg(mb)
+                                    .arg(kind == Kind::OneLine ? "-line"
+                                         : kind == Kind::Utf8  ? "-utf8"
+                                                               : ""))
                      .toStdString();
         writeFile(d.path, bytes);
         d.bytes = bytes.size();
@@ -153,7 +156,8 @@ void BM_OpenUtf8Paired(benchmark::State& state) {
         paint(pane());
         const double c = timed([&] { openInPane(cp1251); });
         state.SetIterationTime(u);
-        perByte.push_back((u / static_cast<double>(utf8.bytes)) / (c / static_cast<double>(cp1251.bytes)));
+        perByte.push_back((u / static_cast<double>(utf8.bytes)) /
+                          (c / static_cast<double>(cp1251.bytes)));
         whole.push_back(u / c);
     }
     state.counters["ratio_per_byte"] = median(perByte);
@@ -173,8 +177,8 @@ public:
         bare_.show();
     }
     void fresh() {
-        void* doc = reinterpret_cast<void*>(
-            bare_.SendScintilla(Sci::SCI_CREATEDOCUMENT, 0UL, long(Sci::SC_DOCUMENTOPTION_STYLES_NONE)));
+        void* doc = reinterpret_cast<void*>(bare_.SendScintilla(
+            Sci::SCI_CREATEDOCUMENT, 0UL, long(Sci::SC_DOCUMENTOPTION_STYLES_NONE)));
         bare_.SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, doc);
         bare_.SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, doc);
         bare_.SendScintilla(Sci::SCI_SETCODEPAGE, long(Sci::SC_CP_UTF8));
@@ -185,7 +189,8 @@ public:
     // at once, in one insertion.
     void open(const Document& d) {
         bare_.SendScintilla(Sci::SCI_ALLOCATE, d.utf8.size() + 16);
-        bare_.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(d.utf8.size()), d.utf8.data());
+        bare_.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(d.utf8.size()),
+                            d.utf8.data());
         paint(&bare_);
     }
 
@@ -212,7 +217,9 @@ void BM_OpenFloor(benchmark::State& state) {
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    return v.empty()      ? 0
+           : v.size() % 2 ? v[v.size() / 2]
+                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 double timed(const std::function<void()>& step) {
@@ -248,10 +255,11 @@ enum class Where { Start, Middle, End };
 void placeCaret(Where where) {
     vcl::TMemo* m = pane();
     long lines = m->SendScintilla(Sci::SCI_GETLINECOUNT);
-    long position = where == Where::Start    ? m->SendScintilla(Sci::SCI_POSITIONFROMLINE, 10UL)
-                    : where == Where::Middle ? m->SendScintilla(Sci::SCI_POSITIONFROMLINE,
-                                                                static_cast<unsigned long>(lines / 2))
-                                             : m->SendScintilla(Sci::SCI_GETLENGTH);
+    long position =
+        where == Where::Start ? m->SendScintilla(Sci::SCI_POSITIONFROMLINE, 10UL)
+        : where == Where::Middle
+            ? m->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lines / 2))
+            : m->SendScintilla(Sci::SCI_GETLENGTH);
     // Inside a line's text, not before its break.
     if (where != Where::End)
         position += 5;
@@ -355,7 +363,8 @@ const ListFile& listFile(std::size_t mb, int entries = 0) {
         std::string list;
         for (int i = 0; entries ? i < entries : list.size() < mb * kMB; ++i, ++f.entries)
             list.append("tag").append(std::to_string(i)).append("\r\n");
-        f.path = folder->filePath(QStringLiteral("list-%1-%2.txt").arg(mb).arg(entries)).toStdString();
+        f.path =
+            folder->filePath(QStringLiteral("list-%1-%2.txt").arg(mb).arg(entries)).toStdString();
         writeFile(f.path, list);
         f.bytes = list.size();
     }
@@ -363,7 +372,8 @@ const ListFile& listFile(std::size_t mb, int entries = 0) {
 }
 
 const ListFile& listFor(benchmark::State& state) {
-    return state.range(0) == 0 ? listFile(0, 100000) : listFile(static_cast<std::size_t>(state.range(0)));
+    return state.range(0) == 0 ? listFile(0, 100000)
+                               : listFile(static_cast<std::size_t>(state.range(0)));
 }
 
 void BM_FillTagList(benchmark::State& state) {
@@ -415,13 +425,35 @@ void BM_HugeEntryPick(benchmark::State& state) {
 BENCHMARK(BM_Open)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenFloor)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenUtf8)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenUtf8Paired)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_OpenUtf8Paired)
+    ->Arg(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(11);
 BENCHMARK(BM_OpenWithReader)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenPaired)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_OpenOneLine)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OneLineEnd)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OneLineHome)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OneLineType)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OneLineEnd)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_OneLineHome)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_OneLineType)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 // Argument 0 stands for the list of 100,000 names.
 BENCHMARK(BM_FillTagList)->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillTagListFloor)->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
@@ -513,10 +545,11 @@ int main(int argc, char** argv) {
             }
     }
     if (double paired = reporter.counter("BM_OpenUtf8Paired/20", "ratio_per_byte"); paired > 0)
-        std::printf("ratio per byte of the file, BM_OpenUtf8/20 / BM_Open/20, taken in turns = %.2f "
-                    "(target at most 1.20)%s; of the whole times %.2f\n",
-                    paired, paired <= 1.2 ? "" : "  MISSED",
-                    reporter.counter("BM_OpenUtf8Paired/20", "ratio"));
+        std::printf(
+            "ratio per byte of the file, BM_OpenUtf8/20 / BM_Open/20, taken in turns = %.2f "
+            "(target at most 1.20)%s; of the whole times %.2f\n",
+            paired, paired <= 1.2 ? "" : "  MISSED",
+            reporter.counter("BM_OpenUtf8Paired/20", "ratio"));
     if (double peak = reporter.counter("BM_OpenWithReader/20", "peak_per_MB"); peak > 0)
         std::printf("peak memory while opening BM_OpenWithReader/20 with a screen reader: %.2f x "
                     "the file (target at most 3.0)%s\n",
@@ -530,7 +563,8 @@ int main(int argc, char** argv) {
         printWithin(reporter, name, 100);
     reporter.printRatio("BM_FillTagList/0", "BM_FillTagListFloor/0", 3.0);
     for (const char* mb : {"/1", "/10", "/100"})
-        reporter.printRatio(std::string("BM_FillTagList") + mb, std::string("BM_FillTagListFloor") + mb);
+        reporter.printRatio(std::string("BM_FillTagList") + mb,
+                            std::string("BM_FillTagListFloor") + mb);
     reporter.printGrowth("BM_FillTagList");
     reporter.printGrowth("BM_FillTagListFloor");
     printWithin(reporter, "BM_HugeEntryPick", 1000);

@@ -161,7 +161,9 @@ void fieldKey(benchmark::State& state, const std::string& before, const QString&
 }
 
 void BM_FieldKeyFirstLetter(benchmark::State& state) { fieldKey(state, "", QStringLiteral("о")); }
-void BM_FieldKeyNotFound(benchmark::State& state) { fieldKey(state, "страниц", QStringLiteral("ъ")); }
+void BM_FieldKeyNotFound(benchmark::State& state) {
+    fieldKey(state, "страниц", QStringLiteral("ъ"));
+}
 
 // After the first letter, the count goes on a slice at a time between events: one slice.
 void BM_CountSlice(benchmark::State& state) {
@@ -222,7 +224,13 @@ void BM_ReplaceAllFloor(benchmark::State& state) {
 
 BENCHMARK(BM_FindNextNear)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(BM_FindNextFar)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.3);
-BENCHMARK(BM_FindNextNone)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindNextNone)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanFloor)->Arg(1)->Arg(10)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldKeyFirstLetter)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.3);
 BENCHMARK(BM_FieldKeyNotFound)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.3);

@@ -30,9 +30,9 @@ void Floor_ReadEveryFileRaw(benchmark::State& state) {
 
 // Each query typed a key at a time; a query typed to its end is cleared before the next.
 void Search_KeystrokeCss(benchmark::State& state) {
-    const std::vector<QString> queries = {
-        QString::fromUtf8("выравнивание по оси"), QStringLiteral("background"),
-        QString::fromUtf8("е"), QString::fromUtf8("цвет фона"), QStringLiteral("grid")};
+    const std::vector<QString> queries = {QString::fromUtf8("выравнивание по оси"),
+                                          QStringLiteral("background"), QString::fromUtf8("е"),
+                                          QString::fromUtf8("цвет фона"), QStringLiteral("grid")};
     std::size_t query = 0;
     qsizetype typed = 0;
     std::size_t rows = 0;

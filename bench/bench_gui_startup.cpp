@@ -13,9 +13,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFont>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFont>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -43,7 +43,11 @@ void makeLibrary(const QString& dir) {
     for (int i = 0; i < 2000; ++i) {
         std::string name = "tag" + std::to_string(i);
         tags.append(name).append("\r\n");
-        syntax.append("<").append(name).append(" атрибут=\"значение\">...</").append(name).append(">\r\n");
+        syntax.append("<")
+            .append(name)
+            .append(" атрибут=\"значение\">...</")
+            .append(name)
+            .append(">\r\n");
         writeFile(dir + "/Data/" + QString::fromStdString(name) + ".txt", "Описание тега " + name);
     }
     for (int i = 0; i < 300; ++i)
@@ -63,8 +67,7 @@ struct Sample {
 
 // Runs one start in a child: body builds everything and arranges for shown() to be called
 // once the window that counts is on screen.
-template <class Body>
-Sample inChild(Body body) {
+template <class Body> Sample inChild(Body body) {
     int fds[2];
     if (::pipe(fds) != 0)
         return {};
@@ -99,8 +102,7 @@ Sample inChild(Body body) {
     return s;
 }
 
-template <class Body>
-void measure(benchmark::State& state, Body body) {
+template <class Body> void measure(benchmark::State& state, Body body) {
     long peak = 0;
     for (auto _ : state) {
         Sample s = inChild(body);

@@ -12,8 +12,8 @@
 
 namespace {
 
-using core::search::Part;
 using bench::kBuiltLibrary;
+using core::search::Part;
 
 void Floor_ReadEveryFileRaw(benchmark::State& state) {
     std::size_t bytes = 0;
@@ -52,8 +52,8 @@ void Search_ReadWholeLibrary(benchmark::State& state) {
 const std::vector<std::string>& keystrokes() {
     static const std::vector<std::string> typed = [] {
         std::vector<std::string> out;
-        for (const char* q : {"выравнивание по оси", "background", "цвет фона", "onclick",
-                              "таблица", "е"}) {
+        for (const char* q :
+             {"выравнивание по оси", "background", "цвет фона", "onclick", "таблица", "е"}) {
             const std::string query = core::cp1251::encodeFromUtf8(q);
             for (std::size_t n = 1; n <= query.size(); ++n)
                 out.push_back(query.substr(0, n));

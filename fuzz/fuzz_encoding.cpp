@@ -68,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 from += n;
                 return n;
             };
-            const core::text::Sizes sizes =
-                enc::decodeUtf16(readFile, e == enc::Encoding::Utf16Be, [&](std::string_view piece) {
-                    joined.append(piece);
-                    return true;
-                });
+            const core::text::Sizes sizes = enc::decodeUtf16(readFile, e == enc::Encoding::Utf16Be,
+                                                             [&](std::string_view piece) {
+                                                                 joined.append(piece);
+                                                                 return true;
+                                                             });
             if (joined != pane || sizes.utf8 != pane.size() || sizes.bytes != size)
                 std::abort();
         }

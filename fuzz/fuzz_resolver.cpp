@@ -38,9 +38,7 @@ const std::string& tree() {
     return *base;
 }
 
-bool isSeparator(char c) {
-    return c == '\\' || c == '/';
-}
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::vector<std::string> split(std::string_view path, bool (*separates)(char)) {
     std::vector<std::string> names;

@@ -22,9 +22,21 @@ constexpr std::array<char16_t, 64> kHigh80 = {
 
 // Upper/lower pairs among 0x80..0xBF; 0xC0..0xDF and 0xE0..0xFF pair by offset.
 constexpr std::array<std::pair<unsigned char, unsigned char>, 15> kCasePairs = {{
-    {0x80, 0x90}, {0x81, 0x83}, {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8D, 0x9D},
-    {0x8E, 0x9E}, {0x8F, 0x9F}, {0xA1, 0xA2}, {0xA3, 0xBC}, {0xA5, 0xB4},
-    {0xA8, 0xB8}, {0xAA, 0xBA}, {0xAF, 0xBF}, {0xB2, 0xB3}, {0xBD, 0xBE},
+    {0x80, 0x90},
+    {0x81, 0x83},
+    {0x8A, 0x9A},
+    {0x8C, 0x9C},
+    {0x8D, 0x9D},
+    {0x8E, 0x9E},
+    {0x8F, 0x9F},
+    {0xA1, 0xA2},
+    {0xA3, 0xBC},
+    {0xA5, 0xB4},
+    {0xA8, 0xB8},
+    {0xAA, 0xBA},
+    {0xAF, 0xBF},
+    {0xB2, 0xB3},
+    {0xBD, 0xBE},
 }};
 
 struct Tables {
@@ -35,7 +47,7 @@ struct Tables {
 
     Tables() {
         for (int b = 0; b < 256; ++b) {
-            unicode[b] = b < 0x80 ? char16_t(b)
+            unicode[b] = b < 0x80   ? char16_t(b)
                          : b < 0xC0 ? kHigh80[b - 0x80]
                                     : char16_t(0x0410 + (b - 0xC0));
             upper[b] = lower[b] = static_cast<unsigned char>(b);
@@ -207,9 +219,9 @@ std::string encodeFromUtf8(std::string_view utf8Text) {
 namespace {
 // The unaccented letter of each of U+00C0 to U+017F, "?" where there is none.
 constexpr std::string_view kLatinBase =
-    "AAAAAAACEEEEIIIIDNOOOOO?OUUUUY??aaaaaaaceeeeiiiidnooooo?ouuuuy?y"   // 00C0
-    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKk?LlLlLlLl"  // 0100
-    "LlNnNnNn???OoOoOo??RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZz?";   // 0142
+    "AAAAAAACEEEEIIIIDNOOOOO?OUUUUY??aaaaaaaceeeeiiiidnooooo?ouuuuy?y"  // 00C0
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKk?LlLlLlLl" // 0100
+    "LlNnNnNn???OoOoOo??RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZz?";  // 0142
 } // namespace
 
 std::string encodeBestFit(std::string_view utf8Text) {

@@ -19,21 +19,30 @@ namespace core::encoding {
 
 std::string_view name(Encoding encoding) {
     switch (encoding) {
-    case Encoding::Windows1251: return "Windows-1251";
-    case Encoding::Utf8: return "UTF-8";
-    case Encoding::Utf8Bom: return "UTF-8 с BOM";
-    case Encoding::Utf16Le: return "UTF-16 LE";
-    case Encoding::Utf16Be: return "UTF-16 BE";
+    case Encoding::Windows1251:
+        return "Windows-1251";
+    case Encoding::Utf8:
+        return "UTF-8";
+    case Encoding::Utf8Bom:
+        return "UTF-8 с BOM";
+    case Encoding::Utf16Le:
+        return "UTF-16 LE";
+    case Encoding::Utf16Be:
+        return "UTF-16 BE";
     }
     return {};
 }
 
 std::string_view byteOrderMark(Encoding encoding) {
     switch (encoding) {
-    case Encoding::Utf8Bom: return "\xEF\xBB\xBF";
-    case Encoding::Utf16Le: return "\xFF\xFE";
-    case Encoding::Utf16Be: return "\xFE\xFF";
-    default: return {};
+    case Encoding::Utf8Bom:
+        return "\xEF\xBB\xBF";
+    case Encoding::Utf16Le:
+        return "\xFF\xFE";
+    case Encoding::Utf16Be:
+        return "\xFE\xFF";
+    default:
+        return {};
     }
 }
 
@@ -59,37 +68,56 @@ constexpr std::uint8_t kOverlong4 = 1 << 6; // F0 80..8F
 constexpr std::uint8_t kTwoContinuations = 1 << 7;
 constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoContinuations;
 
-alignas(16) constexpr std::uint8_t kFirstHigh[16] = {
-    kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
-    kTwoContinuations, kTwoContinuations, kTwoContinuations, kTwoContinuations,
-    kTooShort | kOverlong2,
-    kTooShort,
-    kTooShort | kOverlong3 | kSurrogate,
-    kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
-alignas(16) constexpr std::uint8_t kFirstLow[16] = {
-    kCarry | kOverlong3 | kOverlong2 | kOverlong4,
-    kCarry | kOverlong2,
-    kCarry,
-    kCarry,
-    kCarry | kTooLarge,
-    kCarry | kTooLarge | kTooLarge1000,
-    kCarry | kTooLarge | kTooLarge1000,
-    kCarry | kTooLarge | kTooLarge1000,
-    kCarry | kTooLarge | kTooLarge1000,
-    kCarry | kTooLarge | kTooLarge1000,
-    kCarry | kTooLarge | kTooLarge1000,
-    kCarry | kTooLarge | kTooLarge1000,
-    kCarry | kTooLarge | kTooLarge1000,
-    kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
-    kCarry | kTooLarge | kTooLarge1000,
-    kCarry | kTooLarge | kTooLarge1000};
+alignas(16) constexpr std::uint8_t kFirstHigh[16] = {kTooLong,
+                                                     kTooLong,
+                                                     kTooLong,
+                                                     kTooLong,
+                                                     kTooLong,
+                                                     kTooLong,
+                                                     kTooLong,
+                                                     kTooLong,
+                                                     kTwoContinuations,
+                                                     kTwoContinuations,
+                                                     kTwoContinuations,
+                                                     kTwoContinuations,
+                                                     kTooShort | kOverlong2,
+                                                     kTooShort,
+                                                     kTooShort | kOverlong3 | kSurrogate,
+                                                     kTooShort | kTooLarge | kTooLarge1000 |
+                                                         kOverlong4};
+alignas(16) constexpr std::uint8_t kFirstLow[16] = {kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+                                                    kCarry | kOverlong2,
+                                                    kCarry,
+                                                    kCarry,
+                                                    kCarry | kTooLarge,
+                                                    kCarry | kTooLarge | kTooLarge1000,
+                                                    kCarry | kTooLarge | kTooLarge1000,
+                                                    kCarry | kTooLarge | kTooLarge1000,
+                                                    kCarry | kTooLarge | kTooLarge1000,
+                                                    kCarry | kTooLarge | kTooLarge1000,
+                                                    kCarry | kTooLarge | kTooLarge1000,
+                                                    kCarry | kTooLarge | kTooLarge1000,
+                                                    kCarry | kTooLarge | kTooLarge1000,
+                                                    kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
+                                                    kCarry | kTooLarge | kTooLarge1000,
+                                                    kCarry | kTooLarge | kTooLarge1000};
 alignas(16) constexpr std::uint8_t kSecondHigh[16] = {
-    kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
     kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge1000 | kOverlong4,
     kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge,
     kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,
     kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,
-    kTooShort, kTooShort, kTooShort, kTooShort};
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort};
 // A block whose last bytes start a sequence longer than what is left of it: the next block
 // must go on with it.
 alignas(32) constexpr std::uint8_t kIncompleteAbove[32] = {
@@ -139,10 +167,9 @@ __attribute__((target("ssse3"))) std::size_t checkWide(const unsigned char* p, s
                 _mm_shuffle_epi8(secondHigh, _mm_and_si128(_mm_srli_epi16(input, 4), low4)));
             const __m128i previous2 = _mm_alignr_epi8(input, previous, 14);
             const __m128i previous3 = _mm_alignr_epi8(input, previous, 13);
-            const __m128i mustContinue =
-                _mm_and_si128(_mm_or_si128(_mm_subs_epu8(previous2, third),
-                                           _mm_subs_epu8(previous3, fourth)),
-                              topBit);
+            const __m128i mustContinue = _mm_and_si128(
+                _mm_or_si128(_mm_subs_epu8(previous2, third), _mm_subs_epu8(previous3, fourth)),
+                topBit);
             error = _mm_or_si128(error, _mm_xor_si128(mustContinue, special));
             incomplete = _mm_subs_epu8(input, incompleteAbove);
             previous = input;
@@ -199,7 +226,8 @@ __attribute__((target("avx2"))) std::size_t checkWider(const unsigned char* p, s
                     _mm256_shuffle_epi8(firstHigh,
                                         _mm256_and_si256(_mm256_srli_epi16(previous1, 4), low4)),
                     _mm256_shuffle_epi8(firstLow, _mm256_and_si256(previous1, low4))),
-                _mm256_shuffle_epi8(secondHigh, _mm256_and_si256(_mm256_srli_epi16(input, 4), low4)));
+                _mm256_shuffle_epi8(secondHigh,
+                                    _mm256_and_si256(_mm256_srli_epi16(input, 4), low4)));
             const __m256i mustContinue =
                 _mm256_and_si256(_mm256_or_si256(_mm256_subs_epu8(previous2, third),
                                                  _mm256_subs_epu8(previous3, fourth)),
@@ -311,7 +339,8 @@ void Utf8Check::feed(std::string_view bytes) {
 #if defined(TEGOPLET_SSSE3)
     Lanes lanes{previous_, error_, incomplete_, &high_};
     const std::size_t blocks = n / width;
-    const std::size_t done = width == 32 ? checkWider(p, blocks, lanes) : checkWide(p, blocks, lanes);
+    const std::size_t done =
+        width == 32 ? checkWider(p, blocks, lanes) : checkWide(p, blocks, lanes);
     if (done < blocks)
         return; // an error was seen: the rest cannot make it valid
     p += blocks * width;
@@ -329,7 +358,8 @@ bool Utf8Check::finish() {
         } else if (!failed()) {
             // The rest, padded with NUL, which cuts off any sequence still open; a block that
             // ended with one open is caught the same way.
-            std::memset(pending_ + pendingSize_, 0, static_cast<std::size_t>(width_) - pendingSize_);
+            std::memset(pending_ + pendingSize_, 0,
+                        static_cast<std::size_t>(width_) - pendingSize_);
             step(pending_);
             for (std::size_t i = 0; i < sizeof error_; ++i)
                 error_[i] |= incomplete_[i];
@@ -346,9 +376,13 @@ bool isValidUtf8(std::string_view bytes) {
 
 namespace {
 
-bool isSpace(unsigned char c) { return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20; }
+bool isSpace(unsigned char c) {
+    return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20;
+}
 bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-unsigned char lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+unsigned char lower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
 
 bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view word) {
     if (text.size() - at < word.size() || at > text.size())
@@ -430,7 +464,8 @@ std::string charsetOfContent(std::string_view content) {
             ++p;
         if (p < content.size() && (content[p] == '"' || content[p] == '\'')) {
             const std::size_t end = content.find(content[p], p + 1);
-            return end == std::string_view::npos ? std::string() : std::string(content.substr(p + 1, end - p - 1));
+            return end == std::string_view::npos ? std::string()
+                                                 : std::string(content.substr(p + 1, end - p - 1));
         }
         std::size_t end = p;
         while (end < content.size() && !isSpace(static_cast<unsigned char>(content[end])) &&
@@ -476,17 +511,17 @@ bool declaresUtf8(std::string_view s) {
             // The first declaration decides, whatever it names.
             if (!charset.empty() && (!needPragma || pragma))
                 return isUtf8Label(charset);
-        } else if (pos + 1 < s.size() &&
-                   (isLetter(static_cast<unsigned char>(s[pos + 1])) ||
-                    (s[pos + 1] == '/' && pos + 2 < s.size() &&
-                     isLetter(static_cast<unsigned char>(s[pos + 2]))))) {
+        } else if (pos + 1 < s.size() && (isLetter(static_cast<unsigned char>(s[pos + 1])) ||
+                                          (s[pos + 1] == '/' && pos + 2 < s.size() &&
+                                           isLetter(static_cast<unsigned char>(s[pos + 2]))))) {
             // Another tag: its attributes are stepped over, so a ">" inside a value does not
             // end it.
             while (pos < s.size() && !isSpace(static_cast<unsigned char>(s[pos])) && s[pos] != '>')
                 ++pos;
             while (nextAttribute(s, pos, name, value)) {
             }
-        } else if (pos + 1 < s.size() && (s[pos + 1] == '!' || s[pos + 1] == '/' || s[pos + 1] == '?')) {
+        } else if (pos + 1 < s.size() &&
+                   (s[pos + 1] == '!' || s[pos + 1] == '/' || s[pos + 1] == '?')) {
             const std::size_t end = s.find('>', pos);
             if (end == std::string_view::npos)
                 return false;
@@ -822,11 +857,19 @@ Encoded fromPane(std::string_view text, Encoding encoding) {
     Encoded e;
     e.bytes = byteOrderMark(encoding);
     switch (encoding) {
-    case Encoding::Windows1251: toWindows1251(text, e); break;
+    case Encoding::Windows1251:
+        toWindows1251(text, e);
+        break;
     case Encoding::Utf8:
-    case Encoding::Utf8Bom: e.bytes.append(text); break;
-    case Encoding::Utf16Le: toUtf16(text, false, e); break;
-    case Encoding::Utf16Be: toUtf16(text, true, e); break;
+    case Encoding::Utf8Bom:
+        e.bytes.append(text);
+        break;
+    case Encoding::Utf16Le:
+        toUtf16(text, false, e);
+        break;
+    case Encoding::Utf16Be:
+        toUtf16(text, true, e);
+        break;
     }
     return e;
 }
@@ -864,8 +907,8 @@ bool singular(std::size_t n) { return n % 10 == 1 && n % 100 != 11; }
 std::string cutAtNulNote(std::string_view path, std::size_t offset, std::size_t rest) {
     std::string s = "Файл ";
     s += path;
-    s += " показан не весь: на смещении " + std::to_string(offset) +
-         " в нём байт NUL, и " + std::to_string(rest) + " ";
+    s += " показан не весь: на смещении " + std::to_string(offset) + " в нём байт NUL, и " +
+         std::to_string(rest) + " ";
     s += countForm(rest, "байт", "байта", "байт");
     s += singular(rest) ? " с него до конца файла не показан. Сохранение поверх этого файла его "
                           "удалит."

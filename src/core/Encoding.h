@@ -17,9 +17,8 @@
 namespace core::encoding {
 
 enum class Encoding { Windows1251, Utf8, Utf8Bom, Utf16Le, Utf16Be };
-inline constexpr Encoding kEncodings[] = {Encoding::Windows1251, Encoding::Utf8,
-                                          Encoding::Utf8Bom, Encoding::Utf16Le,
-                                          Encoding::Utf16Be};
+inline constexpr Encoding kEncodings[] = {Encoding::Windows1251, Encoding::Utf8, Encoding::Utf8Bom,
+                                          Encoding::Utf16Le, Encoding::Utf16Be};
 
 // As the user sees it named: "Windows-1251", "UTF-8", "UTF-8 с BOM", "UTF-16 LE", "UTF-16 BE".
 std::string_view name(Encoding encoding);

@@ -192,7 +192,6 @@ Fd openFolderOf(const std::string& path) {
     return Fd(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
 }
 
-
 namespace {
 
 std::vector<std::string_view> namesOf(std::string_view path) {

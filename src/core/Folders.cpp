@@ -23,7 +23,8 @@ std::string currentDirectory() {
         std::vector<char> link(PATH_MAX + kDeleted.size() + 1);
         ssize_t n = ::readlink("/proc/self/cwd", link.data(), link.size() - 1);
         std::string_view named(link.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
-        if (named.size() > kDeleted.size() && named.substr(named.size() - kDeleted.size()) == kDeleted)
+        if (named.size() > kDeleted.size() &&
+            named.substr(named.size() - kDeleted.size()) == kDeleted)
             named.remove_suffix(kDeleted.size());
         else
             named = {};

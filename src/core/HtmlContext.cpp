@@ -7,30 +7,18 @@ namespace core::html {
 
 namespace {
 
-bool isLetter(unsigned char c) {
-    return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c >= 0x80;
-}
-bool isDigit(unsigned char c) {
-    return c >= '0' && c <= '9';
-}
+bool isLetter(unsigned char c) { return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c >= 0x80; }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isSpace(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 // Tag, attribute and CSS property names.
-bool isNameChar(unsigned char c) {
-    return isLetter(c) || isDigit(c) || c == '-' || c == '_';
-}
-bool isScriptChar(unsigned char c) {
-    return isLetter(c) || isDigit(c) || c == '_' || c == '$';
-}
+bool isNameChar(unsigned char c) { return isLetter(c) || isDigit(c) || c == '-' || c == '_'; }
+bool isScriptChar(unsigned char c) { return isLetter(c) || isDigit(c) || c == '_' || c == '$'; }
 // What a lookup takes for one word around the caret before it knows where it stands.
-bool isWordChar(unsigned char c) {
-    return isNameChar(c) || c == '$' || c == '.';
-}
+bool isWordChar(unsigned char c) { return isNameChar(c) || c == '$' || c == '.'; }
 
-unsigned char lower(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? c | 0x20 : c;
-}
+unsigned char lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; }
 
 // Whether text, in ASCII letters of any case, is the lower-case word.
 bool is(std::string_view text, std::string_view word) {

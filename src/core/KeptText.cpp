@@ -6,8 +6,8 @@
 #include "StateFolder.h"
 
 #include <ctime>
-#include <string_view>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 

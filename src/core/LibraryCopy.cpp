@@ -299,8 +299,8 @@ Plan planOf(int copy, const mf::Manifest& old, const mf::Manifest& fresh,
         auto there = byPath.find(*p + ".new");
         if (there != byPath.end() && there->second->kind != Kind::File) {
             notes.push_back("the new version of " + mf::escape(childPath(copyPath, *p)) +
-                            " was not put beside it: " + mf::escape(childPath(copyPath, *p + ".new")) +
-                            " is in the way");
+                            " was not put beside it: " +
+                            mf::escape(childPath(copyPath, *p + ".new")) + " is in the way");
             plan.remove.insert(*p);
             p = plan.beside.erase(p);
             continue;
@@ -330,8 +330,8 @@ struct UserPart {
 
     void cannotCopy(const std::string& p, int error) {
         moves.push_back(p);
-        notes.push_back(mf::escape(childPath(copyPath, p)) + " could not be copied (" + reason(error) +
-                        "): it is moved into the new copy instead");
+        notes.push_back(mf::escape(childPath(copyPath, p)) + " could not be copied (" +
+                        reason(error) + "): it is moved into the new copy instead");
     }
 
     // Where the staged copy holds something else at name, the user's entry wins: a file or a
@@ -566,7 +566,8 @@ bool finishMoves(int data, const std::string& dataPath, Notes& notes) {
             if (renameNoReplace(data, kPrevious, data, name.c_str()) == 0)
                 kept = name;
         }
-        std::string where = kept.empty() ? childPath(dataPath, kPrevious) : childPath(dataPath, kept);
+        std::string where =
+            kept.empty() ? childPath(dataPath, kPrevious) : childPath(dataPath, kept);
         for (const auto& [p, error] : stayed)
             notes.push_back(mf::escape(childPath(copyPath, p)) + " could not be moved either (" +
                             reason(error) + "): it stays in the old copy, kept as " +

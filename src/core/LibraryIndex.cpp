@@ -41,8 +41,7 @@ const Tables& tables() {
 }
 
 // Calls f with each word of folded text.
-template <class F>
-void eachWord(std::string_view folded, F f) {
+template <class F> void eachWord(std::string_view folded, F f) {
     const Tables& t = tables();
     std::size_t i = 0;
     while (i < folded.size()) {

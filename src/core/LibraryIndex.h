@@ -35,8 +35,8 @@ struct Hit {
 };
 
 struct Entry {
-    std::string name;    // Windows-1251, as listed
-    int list = 0;        // which list of its part it comes from, in the order they were read
+    std::string name; // Windows-1251, as listed
+    int list = 0;     // which list of its part it comes from, in the order they were read
     // The description's title: its first paragraph as one line, Windows-1251, cut to
     // kSummaryBytes.
     std::string summary;

@@ -43,8 +43,8 @@ LineList LineList::parse(std::string content) {
         if (bytes[i] == '\r' || bytes[i] == '\n')
             endEntryAt(i);
     if (start < size)
-        list.spans_.push_back({static_cast<std::uint32_t>(start),
-                               static_cast<std::uint32_t>(size - start)});
+        list.spans_.push_back(
+            {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(size - start)});
     if (nul && list.bytes_.empty())
         list.spans_.push_back({0, 0});
     return list;

@@ -32,10 +32,10 @@ public:
     }
     void identity(const char* name, const Identity& id) {
         out_ += name;
-        for (long long v : {static_cast<long long>(id.device), static_cast<long long>(id.inode),
-                            id.size, id.mtimeSec, id.mtimeNsec, id.ctimeSec, id.ctimeNsec,
-                            static_cast<long long>(id.mode), static_cast<long long>(id.owner),
-                            static_cast<long long>(id.links)}) {
+        for (long long v :
+             {static_cast<long long>(id.device), static_cast<long long>(id.inode), id.size,
+              id.mtimeSec, id.mtimeNsec, id.ctimeSec, id.ctimeNsec, static_cast<long long>(id.mode),
+              static_cast<long long>(id.owner), static_cast<long long>(id.links)}) {
             out_ += ' ';
             out_ += std::to_string(v);
         }
@@ -107,9 +107,7 @@ private:
         ok_ = false;
         return false;
     }
-    bool word(const char* name) {
-        return expect(name);
-    }
+    bool word(const char* name) { return expect(name); }
     bool integer(long long* value) { return expect(" ") && integerNoSpace(value); }
     bool integerNoSpace(long long* value) {
         const char* begin = in_.data();
@@ -245,8 +243,7 @@ bool Journal::write(const Record& record) {
     if (!next)
         return false;
     if (!writeAll(next.get(), bytes) || ::fdatasync(next.get()) != 0 ||
-        ::renameat(folder_, draft.c_str(), folder_, name_.c_str()) != 0 ||
-        ::fsync(folder_) != 0) {
+        ::renameat(folder_, draft.c_str(), folder_, name_.c_str()) != 0 || ::fsync(folder_) != 0) {
         const int error = errno;
         ::unlinkat(folder_, draft.c_str(), 0);
         errno = error;
@@ -276,8 +273,7 @@ bool isRecordDraft(std::string_view name) {
     // "<record>-<tag>.next"
     const std::size_t tail = 1 + 16 + kDraftSuffix.size();
     return name.size() > tail && name.substr(name.size() - kDraftSuffix.size()) == kDraftSuffix &&
-           name[name.size() - tail] == '-' &&
-           isTag(name.substr(name.size() - tail + 1, 16)) &&
+           name[name.size() - tail] == '-' && isTag(name.substr(name.size() - tail + 1, 16)) &&
            isRecordName(name.substr(0, name.size() - tail));
 }
 

@@ -23,17 +23,17 @@ struct Record {
 
     Kind kind = Kind::Temp;
     int phase = 0;
-    std::string target;  // the file saved or appended to: an absolute path without links
+    std::string target; // the file saved or appended to: an absolute path without links
     bool targetExisted = false;
-    Identity targetId;   // as it was when the record was written
-    std::string file;    // Temp: the temporary file's absolute path; InPlace: the backup's name
-                         // in the state folder
+    Identity targetId; // as it was when the record was written
+    std::string file;  // Temp: the temporary file's absolute path; InPlace: the backup's name
+                       // in the state folder
     bool fileKnown = false;
     Identity fileId;
-    long long oldSize = 0, newSize = 0;  // InPlace
-    std::vector<std::uint64_t> pages;    // InPlace, writing: pageHash of each piece of the new bytes
-    long long length = 0;                // Append: the file's length before the append
-    std::string entry;                   // Append: every byte the append is adding
+    long long oldSize = 0, newSize = 0; // InPlace
+    std::vector<std::uint64_t> pages;   // InPlace, writing: pageHash of each piece of the new bytes
+    long long length = 0;               // Append: the file's length before the append
+    std::string entry;                  // Append: every byte the append is adding
 };
 
 std::string serialize(const Record& record);

@@ -38,16 +38,16 @@ public:
                    bool create) override {
         const HKEY base = parentKey ? reinterpret_cast<HKEY>(parentKey) : parent;
         HKEY key = nullptr;
-        const LONG rc = create ? RegCreateKeyExA(base, path.c_str(), 0, nullptr, 0, access,
-                                                 nullptr, &key, nullptr)
+        const LONG rc = create ? RegCreateKeyExA(base, path.c_str(), 0, nullptr, 0, access, nullptr,
+                                                 &key, nullptr)
                                : RegOpenKeyExA(base, path.c_str(), 0, access, &key);
         return rc == ERROR_SUCCESS ? reinterpret_cast<Handle>(key) : 0;
     }
     bool queryValueInfo(Handle key, const std::string& name, std::uint32_t& type,
                         std::uint32_t& size) override {
         DWORD t = 0, s = 0;
-        if (RegQueryValueExA(reinterpret_cast<HKEY>(key), name.c_str(), nullptr, &t, nullptr,
-                             &s) != ERROR_SUCCESS)
+        if (RegQueryValueExA(reinterpret_cast<HKEY>(key), name.c_str(), nullptr, &t, nullptr, &s) !=
+            ERROR_SUCCESS)
             return false;
         type = t;
         size = s;
@@ -57,8 +57,8 @@ public:
                     std::uint32_t maxSize) override {
         std::vector<BYTE> buffer(maxSize);
         DWORD t = 0, s = maxSize;
-        if (RegQueryValueExA(reinterpret_cast<HKEY>(key), name.c_str(), nullptr, &t,
-                             buffer.data(), &s) != ERROR_SUCCESS)
+        if (RegQueryValueExA(reinterpret_cast<HKEY>(key), name.c_str(), nullptr, &t, buffer.data(),
+                             &s) != ERROR_SUCCESS)
             return false;
         type = t;
         data.assign(reinterpret_cast<const char*>(buffer.data()), s);

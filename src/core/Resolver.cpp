@@ -19,9 +19,7 @@ bool isRefusedInName(char32_t c) {
 
 namespace {
 
-bool isSeparator(char c) {
-    return c == '\\' || c == '/';
-}
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::u32string folded(std::string_view name) {
     std::u32string s = utf8::decode(name);

@@ -199,7 +199,8 @@ bool copyAttributes(int from, int to) {
             return false;
         std::string value(static_cast<std::size_t>(n), '\0');
         n = ::fgetxattr(from, name.c_str(), value.data(), value.size());
-        if (n < 0 || ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(n), 0) != 0)
+        if (n < 0 ||
+            ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(n), 0) != 0)
             return false;
     }
     return true;
@@ -400,8 +401,8 @@ void saveFile(std::string_view path, std::string_view bytes) {
     // A new file keeps all the old one has only where it is ours and has no other name.
     Step step = Step::InPlace;
     if (!old || ((oldStat.st_uid == ::geteuid() || ::geteuid() == 0) && oldStat.st_nlink == 1)) {
-        step = replaceThroughTemp(state, folder.get(), folderPath, name, old.get(), oldFile,
-                                  bytes, true);
+        step = replaceThroughTemp(state, folder.get(), folderPath, name, old.get(), oldFile, bytes,
+                                  true);
         if (step == Step::NoProcForLink)
             step = replaceThroughTemp(state, folder.get(), folderPath, name, old.get(), oldFile,
                                       bytes, false);

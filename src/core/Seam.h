@@ -8,8 +8,7 @@ namespace core {
 // registry, a timer's interval, a system call that is to fail. It holds the real thing until
 // a test replaces it; the program itself never does. The stand-in stays until the guard that
 // replace() returns goes, which puts back what was there before.
-template <class T>
-class Seam {
+template <class T> class Seam {
 public:
     constexpr explicit Seam(T real) : current_(std::move(real)) {}
     Seam(const Seam&) = delete;
@@ -17,8 +16,7 @@ public:
 
     const T& get() const noexcept { return current_; }
 
-    template <class... Args>
-    decltype(auto) operator()(Args&&... args) const {
+    template <class... Args> decltype(auto) operator()(Args&&... args) const {
         return current_(std::forward<Args>(args)...);
     }
 

@@ -91,8 +91,9 @@ Stands compare(int target, int backup, const Record& r) {
         const std::string_view piece(here.data(), len);
         // A piece written holds the new bytes, and past them, where the file was longer, the
         // old ones: a write of fewer bytes leaves the rest of its last piece as it was.
-        bool isNew = newLen > 0 && len >= newLen &&
-                     pageHash(piece.substr(0, newLen)) == r.pages[static_cast<std::size_t>(at / page)];
+        bool isNew =
+            newLen > 0 && len >= newLen &&
+            pageHash(piece.substr(0, newLen)) == r.pages[static_cast<std::size_t>(at / page)];
         if (isNew && len > newLen)
             isNew = len <= oldLen && piece.substr(newLen) == oldBytes(newLen, len);
         const bool isOld = !isNew && len <= oldLen && piece == oldBytes(0, len);
@@ -139,7 +140,8 @@ std::string keepBeside(const StateFolder& state, const Record& r, int backup) {
     }
     for (int n = 1; n <= 20; ++n) {
         const std::string kept = keptName(name, n);
-        if (::renameat2(state.fd(), r.file.c_str(), state.fd(), kept.c_str(), RENAME_NOREPLACE) == 0) {
+        if (::renameat2(state.fd(), r.file.c_str(), state.fd(), kept.c_str(), RENAME_NOREPLACE) ==
+            0) {
             ::fsync(state.fd());
             return childPath(state.path(), kept);
         }
@@ -153,16 +155,17 @@ std::string changedNotice(const std::string& target, bool gone, const std::strin
     return "Сохранение в файл " + target + " было прервано, а потом файл " +
            (gone ? "удалили или заменили другим" : "изменила другая программа") +
            ". Файл оставлен как есть; текст, который был в нём до прерванного сохранения, "
-           "записан в " + kept;
+           "записан в " +
+           kept;
 }
 
 Settled settleInPlace(const StateFolder& state, const Record& r, bool atStart,
                       std::vector<std::string>* notices) {
     Fd backup(::openat(state.fd(), r.file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat bst;
-    const bool haveBackup = backup && ::fstat(backup.get(), &bst) == 0 &&
-                            S_ISREG(bst.st_mode) && bst.st_uid == ::geteuid() &&
-                            bst.st_nlink == 1 && (bst.st_mode & 07777) == 0600 &&
+    const bool haveBackup = backup && ::fstat(backup.get(), &bst) == 0 && S_ISREG(bst.st_mode) &&
+                            bst.st_uid == ::geteuid() && bst.st_nlink == 1 &&
+                            (bst.st_mode & 07777) == 0600 &&
                             (!r.fileKnown || sameFile(r.fileId, bst));
     auto dropBackup = [&] {
         if (haveBackup)

@@ -68,7 +68,7 @@ StateFolder StateFolder::open(bool create) {
     }
     if (!folder.fd_) {
         folder.error_ = errno;
-        folder.status_ = errno == ENOENT  ? Status::Missing
+        folder.status_ = errno == ENOENT                      ? Status::Missing
                          : errno == ELOOP || errno == ENOTDIR ? Status::Unsafe
                                                               : Status::Failed;
         return folder;

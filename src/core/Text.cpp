@@ -179,14 +179,14 @@ const MiddleRows& middleRows() {
     return rows;
 }
 
-__attribute__((target("ssse3"))) __m128i lookUpRows(
-    const std::array<std::array<std::uint8_t, 16>, 4>& rows, __m128i column, __m128i row) {
+__attribute__((target("ssse3"))) __m128i
+lookUpRows(const std::array<std::array<std::uint8_t, 16>, 4>& rows, __m128i column, __m128i row) {
     __m128i out = _mm_setzero_si128();
     for (int i = 0; i < 4; ++i) {
         const __m128i values = _mm_shuffle_epi8(
             _mm_load_si128(reinterpret_cast<const __m128i*>(rows[i].data())), column);
-        out = _mm_or_si128(out, _mm_and_si128(_mm_cmpeq_epi8(row, _mm_set1_epi8(char(i << 4))),
-                                              values));
+        out = _mm_or_si128(out,
+                           _mm_and_si128(_mm_cmpeq_epi8(row, _mm_set1_epi8(char(i << 4))), values));
     }
     return out;
 }
@@ -220,9 +220,9 @@ __attribute__((target("ssse3"))) void decodeWide(Cursor& c, const char* limit) {
         const __m128i previous = p > begin
                                      ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1))
                                      : _mm_slli_si128(x, 1);
-        unsigned special = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(next, lf), isCr),
-                         _mm_andnot_si128(_mm_cmpeq_epi8(previous, cr), isLf))));
+        unsigned special = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(next, lf), isCr),
+                                           _mm_andnot_si128(_mm_cmpeq_epi8(previous, cr), isLf))));
         const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(x));
         if (high == 0) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
@@ -249,10 +249,12 @@ __attribute__((target("ssse3"))) void decodeWide(Cursor& c, const char* limit) {
             const __m128i column = _mm_and_si128(x, low4), row = _mm_and_si128(x, rowBits);
             const __m128i lead = lookUpRows(middle.lead, column, row);
             const __m128i second = lookUpRows(middle.trail, column, row);
-            special |= middles & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(lead, zero)));
+            special |=
+                middles & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(lead, zero)));
             twoBytes |= middles;
             first = _mm_or_si128(_mm_and_si128(isMiddle, lead), _mm_andnot_si128(isMiddle, first));
-            trail = _mm_or_si128(_mm_and_si128(isMiddle, second), _mm_andnot_si128(isMiddle, trail));
+            trail =
+                _mm_or_si128(_mm_and_si128(isMiddle, second), _mm_andnot_si128(isMiddle, trail));
         }
         const unsigned lowMask = twoBytes & 0xFF, highMask = (twoBytes >> 8) & 0xFF;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
@@ -284,14 +286,15 @@ __attribute__((target("ssse3"))) void decodeWide(Cursor& c, const char* limit) {
 using detail::hasAvx2;
 using detail::hasSsse3;
 
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i lookUpRows256(
-    const std::array<std::array<std::uint8_t, 16>, 4>& rows, __m256i column, __m256i row) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i
+lookUpRows256(const std::array<std::array<std::uint8_t, 16>, 4>& rows, __m256i column,
+              __m256i row) {
     __m256i out = _mm256_setzero_si256();
     for (int i = 0; i < 4; ++i) {
-        const __m256i values = _mm256_shuffle_epi8(
-            _mm256_broadcastsi128_si256(
-                _mm_load_si128(reinterpret_cast<const __m128i*>(rows[i].data()))),
-            column);
+        const __m256i values =
+            _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_load_si128(
+                                    reinterpret_cast<const __m128i*>(rows[i].data()))),
+                                column);
         out = _mm256_or_si256(
             out, _mm256_and_si256(_mm256_cmpeq_epi8(row, _mm256_set1_epi8(char(i << 4))), values));
     }
@@ -300,7 +303,7 @@ using detail::hasSsse3;
 
 // The shuffles of two groups of eight, one for each half.
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i shuffles256(unsigned high,
-                                                                                 unsigned low) {
+                                                                                  unsigned low) {
     return _mm256_set_m128i(
         _mm_load_si128(reinterpret_cast<const __m128i*>(kShuffles.control[high].data())),
         _mm_load_si128(reinterpret_cast<const __m128i*>(kShuffles.control[low].data())));
@@ -369,8 +372,10 @@ __attribute__((target("avx2"))) void decodeWider(Cursor& c, const char* limit) {
         // high ones 8..15 and 24..31.
         const unsigned m0 = twoBytes & 0xFF, m1 = (twoBytes >> 8) & 0xFF;
         const unsigned m2 = (twoBytes >> 16) & 0xFF, m3 = twoBytes >> 24;
-        const __m256i low = _mm256_shuffle_epi8(_mm256_unpacklo_epi8(first, trail), shuffles256(m2, m0));
-        const __m256i upper = _mm256_shuffle_epi8(_mm256_unpackhi_epi8(first, trail), shuffles256(m3, m1));
+        const __m256i low =
+            _mm256_shuffle_epi8(_mm256_unpacklo_epi8(first, trail), shuffles256(m2, m0));
+        const __m256i upper =
+            _mm256_shuffle_epi8(_mm256_unpackhi_epi8(first, trail), shuffles256(m3, m1));
         char* at = o;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(low));
         at += kShuffles.length[m0];
@@ -477,7 +482,8 @@ __attribute__((target("ssse3"))) const char* countWide(const char* p, const char
     const __m128i low4 = _mm_set1_epi8(0x0F), one = _mm_set1_epi8(1);
     const LongerLookup& l = longerLookup();
     const __m128i rowBit = _mm_load_si128(reinterpret_cast<const __m128i*>(l.rowBit.data()));
-    const __m128i columnRows = _mm_load_si128(reinterpret_cast<const __m128i*>(l.columnRows.data()));
+    const __m128i columnRows =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(l.columnRows.data()));
     __m128i zeros = zero;
     while (end - p > 16) {
         __m128i breaks = zero, pairs = zero, high = zero, longer = zero;
@@ -503,7 +509,7 @@ __attribute__((target("ssse3"))) const char* countWide(const char* p, const char
 }
 
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline void addLanes256(std::size_t& total,
-                                                                             __m256i counts) {
+                                                                               __m256i counts) {
     const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
     total += static_cast<std::size_t>(_mm256_extract_epi64(sums, 0)) +
              static_cast<std::size_t>(_mm256_extract_epi64(sums, 1)) +
@@ -638,7 +644,8 @@ void forEachChunk(const ReadPiece& read, std::size_t limit, bool findNul, Body&&
         std::string_view chunk(buffer.get(), carried + n);
         bool last = n == 0 || total == limit;
         if (const void* nul = findNul ? std::memchr(chunk.data(), '\0', chunk.size()) : nullptr) {
-            chunk = chunk.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - chunk.data()));
+            chunk = chunk.substr(
+                0, static_cast<std::size_t>(static_cast<const char*>(nul) - chunk.data()));
             last = true;
         }
         carried = !last && !chunk.empty() && chunk.back() == '\r';

@@ -98,9 +98,9 @@ std::vector<char32_t> caseVariants(char32_t c) {
     const char32_t folded = foldCase(c);
     std::vector<char32_t> out{folded};
     const auto& table = foldedFrom();
-    auto [from, to] = std::equal_range(
-        table.begin(), table.end(), std::pair<char32_t, char32_t>{folded, 0},
-        [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto [from, to] =
+        std::equal_range(table.begin(), table.end(), std::pair<char32_t, char32_t>{folded, 0},
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto it = from; it != to; ++it)
         if (it->second != folded)
             out.push_back(it->second);
@@ -216,8 +216,7 @@ namespace {
 
 #if defined(__SSE2__)
 // The sixteen starts from p on whose two probe bytes take one of their values, as bits.
-template <int N>
-struct Probes {
+template <int N> struct Probes {
     __m128i a[N], b[N];
     Probes(const std::vector<unsigned char>& va, const std::vector<unsigned char>& vb) {
         for (int i = 0; i < N; ++i) {
@@ -290,11 +289,14 @@ std::size_t Pattern::next(std::string_view text, std::size_t from, std::size_t t
     bool found = false;
     const std::size_t most = std::max(valuesA_.size(), valuesB_.size());
     if (most == 1)
-        s = scanForward(base, s, last, probeA_, probeB_, Probes<1>(valuesA_, valuesB_), check, &found);
+        s = scanForward(base, s, last, probeA_, probeB_, Probes<1>(valuesA_, valuesB_), check,
+                        &found);
     else if (most == 2)
-        s = scanForward(base, s, last, probeA_, probeB_, Probes<2>(valuesA_, valuesB_), check, &found);
+        s = scanForward(base, s, last, probeA_, probeB_, Probes<2>(valuesA_, valuesB_), check,
+                        &found);
     else if (most <= 4)
-        s = scanForward(base, s, last, probeA_, probeB_, Probes<4>(valuesA_, valuesB_), check, &found);
+        s = scanForward(base, s, last, probeA_, probeB_, Probes<4>(valuesA_, valuesB_), check,
+                        &found);
     if (found)
         return s;
 #endif
@@ -320,11 +322,14 @@ std::size_t Pattern::previous(std::string_view text, std::size_t from, std::size
     bool found = false;
     const std::size_t most = std::max(valuesA_.size(), valuesB_.size());
     if (most == 1)
-        s = scanBackward(base, s, first, probeA_, probeB_, Probes<1>(valuesA_, valuesB_), check, &found);
+        s = scanBackward(base, s, first, probeA_, probeB_, Probes<1>(valuesA_, valuesB_), check,
+                         &found);
     else if (most == 2)
-        s = scanBackward(base, s, first, probeA_, probeB_, Probes<2>(valuesA_, valuesB_), check, &found);
+        s = scanBackward(base, s, first, probeA_, probeB_, Probes<2>(valuesA_, valuesB_), check,
+                         &found);
     else if (most <= 4)
-        s = scanBackward(base, s, first, probeA_, probeB_, Probes<4>(valuesA_, valuesB_), check, &found);
+        s = scanBackward(base, s, first, probeA_, probeB_, Probes<4>(valuesA_, valuesB_), check,
+                         &found);
     if (found)
         return static_cast<std::size_t>(s);
 #endif

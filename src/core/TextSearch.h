@@ -41,9 +41,9 @@ public:
 
 private:
     struct Character {
-        std::size_t offset = 0;                    // in the pattern's bytes
-        unsigned length = 0;                       // bytes, the same for every variant
-        std::vector<std::uint32_t> variants;       // each as up to four bytes, low first
+        std::size_t offset = 0;              // in the pattern's bytes
+        unsigned length = 0;                 // bytes, the same for every variant
+        std::vector<std::uint32_t> variants; // each as up to four bytes, low first
     };
     bool bytesMatchAt(const char* at) const;
     // The match covers whole characters and, where asked, whole words.
@@ -52,9 +52,9 @@ private:
     std::size_t length_ = 0;
     std::vector<Character> characters_;
     std::vector<std::size_t> loneBytes_; // offsets of the pattern's bytes that are not UTF-8
-    std::string exact_;       // the pattern itself, where each character has one variant
+    std::string exact_;                  // the pattern itself, where each character has one variant
     bool oneVariant_ = true;
-    bool wordStart_ = false;  // whole words only and the pattern begins with a word character
+    bool wordStart_ = false; // whole words only and the pattern begins with a word character
     bool wordEnd_ = false;
     // Two bytes of every match, tried first: the last byte of the first character and the
     // last byte of the pattern, with the values they can take.

@@ -26,17 +26,13 @@ ssize_t readSome(int fd, char* buffer, std::size_t room) {
 
 } // namespace
 
-std::string reason(int error) {
-    return std::strerror(error);
-}
+std::string reason(int error) { return std::strerror(error); }
 
 [[noreturn]] void fail(const std::string& path, int error) {
     throw Failure(mf::escape(path) + ": " + reason(error));
 }
 
-bool ours(const struct stat& st) {
-    return st.st_uid == ::geteuid();
-}
+bool ours(const struct stat& st) { return st.st_uid == ::geteuid(); }
 
 Fd openFolder(int at, const char* name) {
     return Fd(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -9,9 +9,11 @@ std::u32string decode(std::string_view text) {
     const auto* end = p + text.size();
     while (p < end) {
         unsigned char b = *p;
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2
-                                : (b & 0xF8) == 0xF0 ? 3
-                                                     : -1;
+        int extra = b < 0x80             ? 0
+                    : (b & 0xE0) == 0xC0 ? 1
+                    : (b & 0xF0) == 0xE0 ? 2
+                    : (b & 0xF8) == 0xF0 ? 3
+                                         : -1;
         char32_t c = extra == 0 ? b : extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
         bool ok = extra >= 0 && end - p > extra;
         for (int k = 1; ok && k <= extra; ++k) {

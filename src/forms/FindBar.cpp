@@ -65,9 +65,9 @@ TFindBar::TFindBar(TMemo* memo) : TBarPanel(memo->parentWidget(), "FindBar"), me
     StatusLabel->Caption = "";
 
     // The two fields first, then what acts on them.
-    TControl* order[] = {FindEdit, ReplaceEdit, NextButton, PreviousButton, MatchCaseBox,
-                         WholeWordBox, ReplaceButton, ReplaceAllButton, LineEdit, GoButton,
-                         CloseButton};
+    TControl* order[] = {FindEdit,     ReplaceEdit,  NextButton,    PreviousButton,
+                         MatchCaseBox, WholeWordBox, ReplaceButton, ReplaceAllButton,
+                         LineEdit,     GoButton,     CloseButton};
     for (std::size_t i = 0; i < std::size(order); ++i)
         order[i]->TabOrder = static_cast<int>(i);
 
@@ -109,22 +109,26 @@ TFindBar::TFindBar(TMemo* memo) : TBarPanel(memo->parentWidget(), "FindBar"), me
 }
 
 void TFindBar::addCommands() {
-    memo_->AddCommand({.Caption = "Найти…", .ShortCut = "Ctrl+F", .OnExecute = [this] { ShowFind(); }});
-    memo_->AddCommand({.Caption = "Найти далее", .ShortCut = "F3", .OnExecute = [this] { FindNext(); }});
     memo_->AddCommand(
-        {.Caption = "Найти ранее", .ShortCut = "Shift+F3", .OnExecute = [this] { FindPrevious(); }});
+        {.Caption = "Найти…", .ShortCut = "Ctrl+F", .OnExecute = [this] { ShowFind(); }});
+    memo_->AddCommand(
+        {.Caption = "Найти далее", .ShortCut = "F3", .OnExecute = [this] { FindNext(); }});
+    memo_->AddCommand({.Caption = "Найти ранее", .ShortCut = "Shift+F3", .OnExecute = [this] {
+                           FindPrevious();
+                       }});
     memo_->AddCommand(
         {.Caption = "Заменить…", .ShortCut = "Ctrl+H", .OnExecute = [this] { ShowReplace(); }});
-    memo_->AddCommand({.Caption = "Перейти к строке…",
-                       .ShortCut = "Ctrl+G",
-                       .OnExecute = [this] { ShowGoToLine(); }});
+    memo_->AddCommand({.Caption = "Перейти к строке…", .ShortCut = "Ctrl+G", .OnExecute = [this] {
+                           ShowGoToLine();
+                       }});
 }
 
 void TFindBar::showMode(Mode mode) {
     mode_ = mode;
     const bool finding = mode != Mode::GoToLine;
-    for (TControl* c : std::initializer_list<TControl*>{FindLabel, FindEdit, NextButton, PreviousButton,
-                                                        MatchCaseBox, WholeWordBox, StatusLabel})
+    for (TControl* c :
+         std::initializer_list<TControl*>{FindLabel, FindEdit, NextButton, PreviousButton,
+                                          MatchCaseBox, WholeWordBox, StatusLabel})
         c->Visible = finding;
     for (TControl* c : std::initializer_list<TControl*>{ReplaceLabel, ReplaceEdit, ReplaceButton,
                                                         ReplaceAllButton})
@@ -145,7 +149,8 @@ void TFindBar::open(Mode mode) {
     if (end > start && end - start <= 1000) {
         const std::string selected(memo_->utf8Text().substr(static_cast<std::size_t>(start),
                                                             static_cast<std::size_t>(end - start)));
-        if (selected.find_first_of("\r\n") == std::string::npos && selected != FindEdit->Text.get()) {
+        if (selected.find_first_of("\r\n") == std::string::npos &&
+            selected != FindEdit->Text.get()) {
             origin_ = start;
             FindEdit->Text = selected;
         }
@@ -234,9 +239,9 @@ void TFindBar::find(long from, bool forward) {
     shownStart_ = m.start;
     shownEnd_ = m.end;
     origin_ = m.start;
-    startCounting(m.start, m.wrapped ? forward ? "Поиск продолжен с начала. "
-                                               : "Поиск продолжен с конца. "
-                                     : "");
+    startCounting(m.start,
+                  m.wrapped ? forward ? "Поиск продолжен с начала. " : "Поиск продолжен с конца. "
+                            : "");
 }
 
 void TFindBar::replace() {
@@ -269,7 +274,8 @@ void TFindBar::goToLine() {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), line);
     const int lines = memo_->LineCount();
     if (error != std::errc() || end != text.data() + text.size() || line < 1 || line > lines) {
-        LineCountLabel->Caption = "Номер строки: от 1 до " + number(static_cast<std::size_t>(lines));
+        LineCountLabel->Caption =
+            "Номер строки: от 1 до " + number(static_cast<std::size_t>(lines));
         LineEdit->AccessibleDescription = LineCountLabel->Caption;
         LineEdit->selectAll();
         return;
@@ -315,5 +321,6 @@ void TFindBar::countSome() {
         return;
     countedTo_ = -1;
     CountTimer->Enabled = false;
-    say(countNote_ + "Совпадение " + number(std::min(before_ + 1, count_)) + " из " + number(count_));
+    say(countNote_ + "Совпадение " + number(std::min(before_ + 1, count_)) + " из " +
+        number(count_));
 }

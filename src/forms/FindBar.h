@@ -67,7 +67,7 @@ private:
 
     vcl::TMemo* memo_ = nullptr;
     Mode mode_ = Mode::Find;
-    long origin_ = 0; // where find as you type looks from
+    long origin_ = 0;                      // where find as you type looks from
     long shownStart_ = -1, shownEnd_ = -1; // the selection as the last search left it
     // The count of matches, made a slice at a time.
     core::search::Pattern counted_;

@@ -138,8 +138,8 @@ void TLibrarySearch::search() {
     else if (hits_.empty())
         status = "Ничего не найдено.";
     else
-        status = "Найдено: " + std::to_string(hits_.size()) + " (по имени: " +
-                 std::to_string(byName) + "). Открыть — Enter.";
+        status = "Найдено: " + std::to_string(hits_.size()) +
+                 " (по имени: " + std::to_string(byName) + "). Открыть — Enter.";
     status += unread_;
     Label2->Caption = status;
     ListBox1->AccessibleDescription = status;
@@ -204,8 +204,7 @@ namespace librarySearch {
 
 namespace {
 
-template <class T>
-void showWindow(T*& window) {
+template <class T> void showWindow(T*& window) {
     if (!window)
         vcl::Application->CreateForm(window);
     if (window)

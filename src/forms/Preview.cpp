@@ -25,7 +25,7 @@ public:
 CopyHolder* holderOf(TForm1* form) {
     // Found by its name: without a meta-object of its own, a search by type would take any child.
     if (auto* holder = form->findChild<vcl::TObject*>(QStringLiteral("PreviewCopy"),
-                                                     Qt::FindDirectChildrenOnly))
+                                                      Qt::FindDirectChildrenOnly))
         return static_cast<CopyHolder*>(holder);
     return new CopyHolder(form);
 }
@@ -51,9 +51,8 @@ void showInBrowser() {
 void wire() {
     if (!Form1)
         return;
-    Form1->Memo2->AddCommand({.Caption = "Просмотр в браузере",
-                              .ShortCut = "F5",
-                              .OnExecute = [] { showInBrowser(); }});
+    Form1->Memo2->AddCommand(
+        {.Caption = "Просмотр в браузере", .ShortCut = "F5", .OnExecute = [] { showInBrowser(); }});
 }
 
 } // namespace preview

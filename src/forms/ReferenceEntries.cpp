@@ -50,12 +50,14 @@ bool pick(vcl::TListBox* list, std::string_view name, void (*handler)(vcl::TObje
 bool showEntry(Kind kind, std::string_view name) {
     switch (kind) {
     case Kind::Tag:
-        if (!Form1 || !pick(Form1->ListBox1, name, [](vcl::TObject* s) { Form1->ListBox1Click(s); }))
+        if (!Form1 ||
+            !pick(Form1->ListBox1, name, [](vcl::TObject* s) { Form1->ListBox1Click(s); }))
             return false;
         Form1->Show();
         return true;
     case Kind::Css:
-        if (!Form2 || !pick(Form2->ListBox1, name, [](vcl::TObject* s) { Form2->ListBox1Click(s); }))
+        if (!Form2 ||
+            !pick(Form2->ListBox1, name, [](vcl::TObject* s) { Form2->ListBox1Click(s); }))
             return false;
         Form2->Show();
         return true;

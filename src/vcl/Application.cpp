@@ -80,8 +80,7 @@ void showException(std::string_view message) noexcept {
     }
 }
 
-TApplication::TApplication()
-    : title_(processTitle()) {
+TApplication::TApplication() : title_(processTitle()) {
     Application = this;
     // Only the main form's close ends the program; other windows merely hide.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -31,8 +31,7 @@ void showException(std::string_view message) noexcept;
 
 // The one way from an event to a handler: every failure is caught here and shown, so no
 // exception ever unwinds into Qt. False when the handler failed.
-template <class F>
-bool dispatch(F&& handler) noexcept {
+template <class F> bool dispatch(F&& handler) noexcept {
     try {
         handler();
         return true;
@@ -59,8 +58,13 @@ bool raiseEvent(const Handler& handler, Args&&... args) noexcept {
 }
 
 // The buttons and answers of TApplication::MessageBox, as Windows numbers them.
-enum : int { MB_OK = 0x0, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4, MB_ICONQUESTION = 0x20,
-              MB_ICONWARNING = 0x30 };
+enum : int {
+    MB_OK = 0x0,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30
+};
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // The title taken from the real file name of the running executable.
@@ -71,7 +75,8 @@ class TApplication : public QObject {
 public:
     // Needs a QApplication; sets the global Application.
     TApplication();
-    ~TApplication() override; // destroys the forms, last created first, and empties their references
+    ~TApplication()
+        override; // destroys the forms, last created first, and empties their references
 
     ReadOnlyProperty<TApplication, std::string> Title{this, &TApplication::readTitle};
     ReadOnlyProperty<TApplication, bool> Terminated{this, &TApplication::readTerminated};
@@ -84,8 +89,7 @@ public:
     // form created is the main form. OnCreate runs after that, once everything carries its
     // designed value, and reaches the form through its reference. A failure is shown and
     // creation goes on.
-    template <class T>
-    void CreateForm(T*& reference) {
+    template <class T> void CreateForm(T*& reference) {
         static_assert(std::is_base_of_v<TForm, T>);
         T* form = nullptr;
         dispatch([&] { form = new T(); });
@@ -109,10 +113,7 @@ public:
     void Terminate();
     TForm* MainForm() const { return mainForm_; }
 
-    template <class F>
-    void Dispatch(F&& handler) noexcept {
-        dispatch(std::forward<F>(handler));
-    }
+    template <class F> void Dispatch(F&& handler) noexcept { dispatch(std::forward<F>(handler)); }
 
 private:
     void adopt(TForm* form, std::function<void()> resetReference);

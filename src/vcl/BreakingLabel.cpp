@@ -161,7 +161,8 @@ void BreakingLabel::keyPressEvent(QKeyEvent* event) {
 void BreakingLabel::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(QStringLiteral("Копировать"), this, [this] { copy(); })->setEnabled(to_ > from_);
-    menu.addAction(QStringLiteral("Выделить все"), this, [this] { mouseDoubleClickEvent(nullptr); });
+    menu.addAction(QStringLiteral("Выделить все"), this,
+                   [this] { mouseDoubleClickEvent(nullptr); });
     menu.exec(event->globalPos());
 }
 

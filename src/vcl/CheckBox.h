@@ -13,7 +13,8 @@ class TCheckBox : public QCheckBox, public TControl {
 public:
     TCheckBox(QWidget* parent, const char* name);
 
-    Property<TCheckBox, std::string> Caption{this, &TCheckBox::readCaption, &TCheckBox::writeCaption};
+    Property<TCheckBox, std::string> Caption{this, &TCheckBox::readCaption,
+                                             &TCheckBox::writeCaption};
     Property<TCheckBox, bool> Checked{this, &TCheckBox::readChecked, &TCheckBox::writeChecked};
     TNotifyEvent OnClick;
 

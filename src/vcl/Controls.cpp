@@ -111,9 +111,8 @@ public:
         for (auto it = order_.cbegin(); it != order_.cend(); ++it)
             if (it.key() != w && reachedByTab(it.key()) && w->isAncestorOf(it.key()))
                 stops.push_back(it.key());
-        std::sort(stops.begin(), stops.end(), [this](QWidget* a, QWidget* b) {
-            return order_.value(a) < order_.value(b);
-        });
+        std::sort(stops.begin(), stops.end(),
+                  [this](QWidget* a, QWidget* b) { return order_.value(a) < order_.value(b); });
         return stops;
     }
 

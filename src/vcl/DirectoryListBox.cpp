@@ -19,7 +19,8 @@ constexpr int kPathRole = Qt::UserRole;
 // As a user reads them: without regard to letter case, in any script.
 std::vector<std::string> sortedForDisplay(std::vector<std::string> names) {
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
+        return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) <
+               0;
     });
     return names;
 }

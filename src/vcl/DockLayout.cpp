@@ -52,13 +52,9 @@ void DockLayout::undock(QWidget* widget) {
         }
 }
 
-void DockLayout::arrange() {
-    setGeometry(parentWidget()->contentsRect());
-}
+void DockLayout::arrange() { setGeometry(parentWidget()->contentsRect()); }
 
-void DockLayout::addItem(QLayoutItem* item) {
-    docked_.append(Docked{item, Fill});
-}
+void DockLayout::addItem(QLayoutItem* item) { docked_.append(Docked{item, Fill}); }
 
 QLayoutItem* DockLayout::itemAt(int index) const {
     return index >= 0 && index < docked_.size() ? docked_[index].item : nullptr;
@@ -68,9 +64,7 @@ QLayoutItem* DockLayout::takeAt(int index) {
     return index >= 0 && index < docked_.size() ? docked_.takeAt(index).item : nullptr;
 }
 
-int DockLayout::count() const {
-    return static_cast<int>(docked_.size());
-}
+int DockLayout::count() const { return static_cast<int>(docked_.size()); }
 
 void DockLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
@@ -132,12 +126,8 @@ QSize DockLayout::sizeHint() const {
     return QSize(std::max(across, beside), along + between);
 }
 
-QSize DockLayout::minimumSize() const {
-    return QSize(0, 0);
-}
+QSize DockLayout::minimumSize() const { return QSize(0, 0); }
 
-Qt::Orientations DockLayout::expandingDirections() const {
-    return Qt::Horizontal | Qt::Vertical;
-}
+Qt::Orientations DockLayout::expandingDirections() const { return Qt::Horizontal | Qt::Vertical; }
 
 } // namespace vcl

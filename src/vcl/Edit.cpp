@@ -29,8 +29,7 @@ public:
 
 } // namespace
 
-TEdit::TEdit(QWidget* parent, const char* name)
-    : QLineEdit(containerOf(parent)), TControl(this) {
+TEdit::TEdit(QWidget* parent, const char* name) : QLineEdit(containerOf(parent)), TControl(this) {
     setObjectName(QString::fromLatin1(name));
     setText(QString::fromLatin1(name));
     setValidator(new SingleLine(this));
@@ -40,16 +39,16 @@ TEdit::TEdit(QWidget* parent, const char* name)
 void TEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     const Qt::FocusReason reason = event->reason();
-    const bool back = returning_ && (reason == Qt::ActiveWindowFocusReason ||
-                                     reason == Qt::PopupFocusReason);
+    const bool back =
+        returning_ && (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason);
     returning_ = false;
     if (reason != Qt::MouseFocusReason && !back)
         selectAll();
 }
 
 void TEdit::focusOutEvent(QFocusEvent* event) {
-    returning_ = event->reason() == Qt::ActiveWindowFocusReason ||
-                 event->reason() == Qt::PopupFocusReason;
+    returning_ =
+        event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
     QLineEdit::focusOutEvent(event);
 }
 

@@ -62,9 +62,9 @@ TForm::TForm(const char* name)
     // the fonts with Arial's metrics come closest to its widths, so captions fit their
     // buttons as designed (a wide fallback would clip "Примеры скриптов").
     static const bool substituted = [] {
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                    QStringLiteral("Arial")});
+        QFont::insertSubstitutions(
+            QStringLiteral("MS Sans Serif"),
+            {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial")});
         return true;
     }();
     (void)substituted;
@@ -88,12 +88,12 @@ void TForm::SetBounds(int left, int top, int width, int height) {
 }
 
 int TForm::frameWidth() const {
-    return borderStyle_ == bsNone ? 0
+    return borderStyle_ == bsNone     ? 0
            : borderStyle_ == bsSingle ? kSingleFrameWidth
                                       : kSizeableFrameWidth;
 }
 int TForm::frameHeight() const {
-    int h = borderStyle_ == bsNone ? 0
+    int h = borderStyle_ == bsNone     ? 0
             : borderStyle_ == bsSingle ? kSingleFrameHeight
                                        : kSizeableFrameHeight;
     return h + (menuBar_ ? kMenuBarHeight : 0);

@@ -6,8 +6,7 @@
 
 namespace vcl {
 
-TImage::TImage(QWidget* parent, const char* name)
-    : QLabel(containerOf(parent)), TControl(this) {
+TImage::TImage(QWidget* parent, const char* name) : QLabel(containerOf(parent)), TControl(this) {
     setObjectName(QString::fromLatin1(name));
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setScaledContents(false);

@@ -15,8 +15,8 @@ QString labelText(const std::string& caption, bool* rich) {
             ++i;
             if (in[i] != u'&') {
                 *rich = true;
-                out += QStringLiteral("<u>") + QString(in[i]).toHtmlEscaped() +
-                       QStringLiteral("</u>");
+                out +=
+                    QStringLiteral("<u>") + QString(in[i]).toHtmlEscaped() + QStringLiteral("</u>");
                 continue;
             }
             c = in[i];
@@ -30,8 +30,7 @@ QString labelText(const std::string& caption, bool* rich) {
 
 } // namespace
 
-TLabel::TLabel(QWidget* parent, const char* name)
-    : QLabel(containerOf(parent)), TControl(this) {
+TLabel::TLabel(QWidget* parent, const char* name) : QLabel(containerOf(parent)), TControl(this) {
     setObjectName(QString::fromLatin1(name));
     // Labels are opaque: whatever lies beneath is covered by the label's own background.
     setAutoFillBackground(true);

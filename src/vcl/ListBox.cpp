@@ -73,8 +73,9 @@ std::string TListItems::Access::operator[](int index) const {
 }
 
 TListBox::TListBox(QWidget* parent, const char* name)
-    : TUniformListView(containerOf(parent)), TControl(this), items_(std::make_unique<TListItems>(this)),
-      Items(items_.get()), model_(new TListModel(this)) {
+    : TUniformListView(containerOf(parent)), TControl(this),
+      items_(std::make_unique<TListItems>(this)), Items(items_.get()),
+      model_(new TListModel(this)) {
     setObjectName(QString::fromLatin1(name));
     setModel(model_);
     announceChanges();
@@ -113,7 +114,8 @@ void TListBox::announceChanges() {
 void TListBox::focusInEvent(QFocusEvent* event) {
     TUniformListView::focusInEvent(event);
     if (QAccessible::isActive())
-        QMetaObject::invokeMethod(this, [this] { announceFocus(this); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { announceFocus(this); }, Qt::QueuedConnection);
 }
 
 int TListBox::readItemIndex() const {
@@ -131,9 +133,7 @@ void TListBox::writeItemIndex(int index) {
     scrollTo(i);
 }
 
-void TListBox::click() {
-    raiseEvent(OnClick, this);
-}
+void TListBox::click() { raiseEvent(OnClick, this); }
 
 void TListBox::mousePressEvent(QMouseEvent* event) {
     TUniformListView::mousePressEvent(event);
@@ -162,8 +162,9 @@ QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex
                                                                const QEvent* event) const {
     if (!index.isValid())
         return QItemSelectionModel::NoUpdate;
-    if (event && (event->type() == QEvent::MouseButtonPress ||
-                  event->type() == QEvent::MouseButtonDblClick) &&
+    if (event &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick) &&
         static_cast<const QMouseEvent*>(event)->button() != Qt::LeftButton)
         return QItemSelectionModel::NoUpdate;
     if (event && event->type() == QEvent::MouseButtonRelease)
@@ -225,8 +226,9 @@ void TListBox::keyPressEvent(QKeyEvent* event) {
 void TListBox::search(bool backspace, const QString& typed) {
     const core::SteadyTime now = core::steadyNow();
     const bool fresh =
-        !lastKey_ || std::chrono::duration_cast<std::chrono::milliseconds>(now - *lastKey_).count() >
-                         QApplication::keyboardInputInterval();
+        !lastKey_ ||
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - *lastKey_).count() >
+            QApplication::keyboardInputInterval();
     lastKey_ = now;
     if (fresh)
         typed_.clear();

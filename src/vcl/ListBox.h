@@ -5,8 +5,8 @@
 #include <core/Clock.h>
 #include <core/LineList.h>
 
-#include <QAbstractListModel>
 #include "ListView.h"
+#include <QAbstractListModel>
 
 #include <cstddef>
 #include <memory>
@@ -121,7 +121,7 @@ private:
 
     TListModel* model_;
     std::size_t entryLimit_ = kDefaultEntryLimit;
-    std::string typed_; // the keyboard search so far, Windows-1251
+    std::string typed_;     // the keyboard search so far, Windows-1251
     bool dragging_ = false; // the left button went down on an entry and is still held
     int reported_ = -1;     // the entry that press reported
     std::optional<core::SteadyTime> lastKey_;

@@ -109,16 +109,10 @@ private:
 } // namespace
 
 ListBoxAccessible::ListBoxAccessible(TListBox* list) : QAccessibleWidget(list, QAccessible::List) {}
-ListBoxAccessible::~ListBoxAccessible() {
-    forget();
-}
+ListBoxAccessible::~ListBoxAccessible() { forget(); }
 
-TListBox* ListBoxAccessible::list() const {
-    return static_cast<TListBox*>(widget());
-}
-int ListBoxAccessible::entries() const {
-    return list()->Items->Count;
-}
+TListBox* ListBoxAccessible::list() const { return static_cast<TListBox*>(widget()); }
+int ListBoxAccessible::entries() const { return list()->Items->Count; }
 
 void* ListBoxAccessible::interface_cast(QAccessible::InterfaceType t) {
     if (t == QAccessible::TableInterface)
@@ -160,9 +154,7 @@ QList<QAccessibleInterface*> ListBoxAccessible::selectedCells() const {
     return row >= 0 ? QList<QAccessibleInterface*>{child(row)} : QList<QAccessibleInterface*>{};
 }
 
-int ListBoxAccessible::selectedRowCount() const {
-    return list()->ItemIndex >= 0 ? 1 : 0;
-}
+int ListBoxAccessible::selectedRowCount() const { return list()->ItemIndex >= 0 ? 1 : 0; }
 
 QList<int> ListBoxAccessible::selectedRows() const {
     int row = list()->ItemIndex;

@@ -94,8 +94,8 @@ void TMemoLines::LoadDocument(std::string_view path) {
                                  ? std::numeric_limits<std::size_t>::max()
                                  : 4 * capacity + 16;
     core::fs::FileReader file(path, most);
-    const core::encoding::Detected found =
-        core::encoding::detect([&file](char* out, std::size_t room) { return file.read(out, room); });
+    const core::encoding::Detected found = core::encoding::detect(
+        [&file](char* out, std::size_t room) { return file.read(out, room); });
     file.rewind();
     switch (found.encoding) {
     case Encoding::Windows1251:
@@ -255,9 +255,9 @@ TMemo::TMemo(QWidget* parent, const char* name)
     // transposing and overtype. Redo (Ctrl+Y) stays: undo here goes back many steps, where
     // an edit field's second undo takes the first one back, and without redo a held Ctrl+Z
     // would throw away everything typed.
-    for (int key : {kCtrl | 'D', kCtrl | 'L', kCtrl | kShift | 'L', kCtrl | kShift | 'T',
-                    kCtrl | 'T', kCtrl | 'U', kCtrl | kShift | 'U', kCtrl | kShift | 'Z',
-                    int(SCK_INSERT)})
+    for (int key :
+         {kCtrl | 'D', kCtrl | 'L', kCtrl | kShift | 'L', kCtrl | kShift | 'T', kCtrl | 'T',
+          kCtrl | 'U', kCtrl | kShift | 'U', kCtrl | kShift | 'Z', int(SCK_INSERT)})
         SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(key), 0L);
     // The pane takes the window's font, as every control does; QScintilla sets a font of its
     // own when it is built, so the parent's is handed over explicitly. Scintilla sizes text
@@ -308,8 +308,8 @@ template <typename Fill> void TMemo::replaceDocument(std::size_t bytes, Fill fil
     ScintillaDocument old = ScintillaDocument::shownIn(this);
     access_->beginReplace();
     // Only a document that may be coloured keeps a style byte for each byte of its text.
-    const long options = wantsStyleBytes(bytes) ? SC_DOCUMENTOPTION_DEFAULT
-                                                : SC_DOCUMENTOPTION_STYLES_NONE;
+    const long options =
+        wantsStyleBytes(bytes) ? SC_DOCUMENTOPTION_DEFAULT : SC_DOCUMENTOPTION_STYLES_NONE;
     ScintillaDocument::create(this, options).show();
     SendScintilla(SCI_SETCODEPAGE, codePage);
     SendScintilla(SCI_SETEOLMODE, eolMode);
@@ -428,9 +428,10 @@ void TMemo::useLineBreak(core::encoding::LineBreak lineBreak) {
 void TMemo::setEncoding(TEncoding encoding) {
     encoding_ = encoding;
     holdsDocument_ = true;
-    setAccessibleDescription(QStringLiteral("Кодировка: ") +
-                             QString::fromUtf8(core::encoding::name(encoding).data(),
-                                               static_cast<qsizetype>(core::encoding::name(encoding).size())));
+    setAccessibleDescription(
+        QStringLiteral("Кодировка: ") +
+        QString::fromUtf8(core::encoding::name(encoding).data(),
+                          static_cast<qsizetype>(core::encoding::name(encoding).size())));
 }
 
 bool TMemo::readModified() const { return forcedModified_ || SendScintilla(SCI_GETMODIFY) != 0; }
@@ -514,15 +515,16 @@ bool TMemo::redoReplacement() {
 bool TMemo::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
-            !isListActive() && !isCallTipActive())
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !isListActive() &&
+            !isCallTipActive())
             return QWidget::event(event);
     }
     return offerEvent(event);
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event) {
-    const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const auto mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool undoKey = (event->key() == Qt::Key_Z && mods == Qt::ControlModifier) ||
                          (event->key() == Qt::Key_Backspace && mods == Qt::AltModifier);
     const bool redoKey = event->key() == Qt::Key_Y && mods == Qt::ControlModifier;
@@ -717,7 +719,8 @@ void TMemo::placeNote() {
         area.setRight(area.right() - verticalScrollBar()->width());
     if (horizontalScrollBar()->isVisible())
         area.setBottom(area.bottom() - horizontalScrollBar()->height());
-    const int height = std::max(0, std::min(note_->heightForWidth(area.width()), area.height() / 2));
+    const int height =
+        std::max(0, std::min(note_->heightForWidth(area.width()), area.height() / 2));
     if (viewportMargins().bottom() != height)
         setViewportMargins(0, 0, 0, height);
     note_->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);

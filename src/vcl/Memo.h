@@ -37,10 +37,10 @@ class MemoOffer;
 // menu, after its standard ones, and a key that works while the pane's window is active.
 // A command with no caption is a separator.
 struct TMemoCommand {
-    std::string Caption{};     // UTF-8
-    std::string ShortCut{};    // portable key text such as "Ctrl+F"; empty for none
-    std::string SubMenu{};     // commands naming one submenu go into it, in the order added
-    std::string RadioGroup{};  // the checked commands of one group are exclusive choices
+    std::string Caption{};             // UTF-8
+    std::string ShortCut{};            // portable key text such as "Ctrl+F"; empty for none
+    std::string SubMenu{};             // commands naming one submenu go into it, in the order added
+    std::string RadioGroup{};          // the checked commands of one group are exclusive choices
     std::function<bool()> Checked{};   // set: a check item showing this state
     std::function<bool()> Enabled{};   // unset: always enabled
     std::function<void()> OnExecute{}; // runs through dispatch
@@ -110,8 +110,7 @@ public:
     TMemoLines* const Lines;
     // UTF-8
     Property<TMemo, std::string> Text{this, &TMemo::readText, &TMemo::writeText};
-    Property<TMemo, TScrollStyle> ScrollBars{this, &TMemo::readScrollBars,
-                                             &TMemo::writeScrollBars};
+    Property<TMemo, TScrollStyle> ScrollBars{this, &TMemo::readScrollBars, &TMemo::writeScrollBars};
     Property<TMemo, bool> WordWrap{this, &TMemo::readWordWrap, &TMemo::writeWordWrap};
     Property<TMemo, bool> ReadOnly{this, &TMemo::readReadOnly, &TMemo::writeReadOnly};
     // Whether the text has changed since Modified was last cleared: typed into, or a
@@ -365,10 +364,10 @@ private:
 
     std::size_t colouringLimit_ = 0;
     bool colouring_ = false;
-    bool lexing_ = false;        // the document on screen is being coloured
-    bool forceStyles_ = false;   // the next document gets style bytes whatever its size
+    bool lexing_ = false;      // the document on screen is being coloured
+    bool forceStyles_ = false; // the next document gets style bytes whatever its size
     bool coloursSet_ = false;
-    long exactTo_ = 0;           // styled as a whole pass from the start would style it
+    long exactTo_ = 0;                   // styled as a whole pass from the start would style it
     long shownFrom_ = -1, shownTo_ = -1; // styled on its own, from a guess
     QsciLexerHTML* html_ = nullptr;
     QsciLexerCSS* css_ = nullptr;

@@ -67,29 +67,32 @@ void MemoAccessibility::setActive(bool active) {
     caret_ = -1;
     // Without a client, Scintilla tells of no change at all: each notice would cost a signal
     // and, in QScintilla's own accessibility code, a count from the start of the document.
-    memo_->SendScintilla(Sci::SCI_SETMODEVENTMASK,
-                         active ? static_cast<unsigned long>(Sci::SC_MOD_BEFOREINSERT |
-                                                             Sci::SC_MOD_BEFOREDELETE)
-                                : 0UL);
+    memo_->SendScintilla(
+        Sci::SCI_SETMODEVENTMASK,
+        active ? static_cast<unsigned long>(Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)
+               : 0UL);
     if (active)
         ensureIndex();
     else if (memo_->SendScintilla(Sci::SCI_GETLINECHARACTERINDEX) & kUtf16)
-        memo_->SendScintilla(Sci::SCI_RELEASELINECHARACTERINDEX, static_cast<unsigned long>(kUtf16));
+        memo_->SendScintilla(Sci::SCI_RELEASELINECHARACTERINDEX,
+                             static_cast<unsigned long>(kUtf16));
 }
 
 void MemoAccessibility::ensureIndex() {
     if (!(memo_->SendScintilla(Sci::SCI_GETLINECHARACTERINDEX) & kUtf16))
-        memo_->SendScintilla(Sci::SCI_ALLOCATELINECHARACTERINDEX, static_cast<unsigned long>(kUtf16));
+        memo_->SendScintilla(Sci::SCI_ALLOCATELINECHARACTERINDEX,
+                             static_cast<unsigned long>(kUtf16));
 }
 
 int MemoAccessibility::offsetOf(long position) {
     ensureIndex();
     position = std::clamp(position, 0L, memo_->SendScintilla(Sci::SCI_GETLENGTH));
-    unsigned long line =
-        static_cast<unsigned long>(memo_->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+    unsigned long line = static_cast<unsigned long>(
+        memo_->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
     long start = memo_->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
-    return static_cast<int>(memo_->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, line, kUtf16) +
-                            memo_->SendScintilla(Sci::SCI_COUNTCODEUNITS, static_cast<unsigned long>(start), position));
+    return static_cast<int>(
+        memo_->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, line, kUtf16) +
+        memo_->SendScintilla(Sci::SCI_COUNTCODEUNITS, static_cast<unsigned long>(start), position));
 }
 
 long MemoAccessibility::positionOf(int offset) {
@@ -97,12 +100,12 @@ long MemoAccessibility::positionOf(int offset) {
     int count = characterCount();
     if (offset < 0 || offset > count)
         offset = count;
-    unsigned long line = static_cast<unsigned long>(
-        memo_->SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(offset), kUtf16));
+    unsigned long line = static_cast<unsigned long>(memo_->SendScintilla(
+        Sci::SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(offset), kUtf16));
     long start = memo_->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
     long base = memo_->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, line, kUtf16);
-    return memo_->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, static_cast<unsigned long>(start),
-                                offset - base);
+    return memo_->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS,
+                                static_cast<unsigned long>(start), offset - base);
 }
 
 int MemoAccessibility::characterCount() {
@@ -115,8 +118,8 @@ int MemoAccessibility::characterCount() {
 QString MemoAccessibility::text(long from, long to) const {
     if (to <= from)
         return {};
-    const char* bytes = reinterpret_cast<const char*>(
-        memo_->SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+    const char* bytes = reinterpret_cast<const char*>(memo_->SendScintilla(
+        Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
     return bytes ? QString::fromUtf8(bytes, to - from) : QString();
 }
 
@@ -138,7 +141,8 @@ void MemoAccessibility::endReplace() {
     caret_ = -1;
     constexpr int kSlice = 1 << 16; // characters, or bytes of UTF-8
     for (int left = lengthBefore_; left > 0; left -= kSlice) {
-        QAccessibleTextRemoveEvent event(memo_, 0, QString(std::min(left, kSlice), QLatin1Char(' ')));
+        QAccessibleTextRemoveEvent event(memo_, 0,
+                                         QString(std::min(left, kSlice), QLatin1Char(' ')));
         notify(event);
     }
     const long length = memo_->SendScintilla(Sci::SCI_GETLENGTH);
@@ -146,8 +150,9 @@ void MemoAccessibility::endReplace() {
     for (long from = 0; from < length;) {
         long to = std::min(length, from + kSlice);
         // A slice ends between characters.
-        while (to < length &&
-               (static_cast<unsigned char>(memo_->SendScintilla(Sci::SCI_GETCHARAT, static_cast<unsigned long>(to))) & 0xC0) == 0x80)
+        while (to < length && (static_cast<unsigned char>(memo_->SendScintilla(
+                                   Sci::SCI_GETCHARAT, static_cast<unsigned long>(to))) &
+                               0xC0) == 0x80)
             ++to;
         const QString slice = text(from, to);
         QAccessibleTextInsertEvent event(memo_, offset, slice);
@@ -167,9 +172,11 @@ void MemoAccessibility::modified(int position, int type, int length) {
     if (type & Sci::SC_MOD_BEFOREINSERT) {
         pendingAt_ = position;
         pendingLength_ = length;
-        QMetaObject::invokeMethod(this, [this] { flushInsertion(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { flushInsertion(); }, Qt::QueuedConnection);
     } else if (type & Sci::SC_MOD_BEFOREDELETE) {
-        QAccessibleTextRemoveEvent event(memo_, offsetOf(position), text(position, position + length));
+        QAccessibleTextRemoveEvent event(memo_, offsetOf(position),
+                                         text(position, position + length));
         notify(event);
     }
 }

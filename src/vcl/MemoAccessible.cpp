@@ -41,9 +41,7 @@ void MemoAccessible::selection(int index, int* startOffset, int* endOffset) cons
     *endOffset = access()->offsetOf(send(Sci::SCI_GETSELECTIONEND));
 }
 
-int MemoAccessible::selectionCount() const {
-    return hasSelection() ? 1 : 0;
-}
+int MemoAccessible::selectionCount() const { return hasSelection() ? 1 : 0; }
 
 void MemoAccessible::addSelection(int startOffset, int endOffset) {
     setSelection(0, startOffset, endOffset);
@@ -73,9 +71,7 @@ QString MemoAccessible::text(int startOffset, int endOffset) const {
     return from < to ? access()->text(from, to) : QString();
 }
 
-int MemoAccessible::characterCount() const {
-    return access()->characterCount();
-}
+int MemoAccessible::characterCount() const { return access()->characterCount(); }
 
 QString MemoAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType type,
                                      int* startOffset, int* endOffset) const {
@@ -161,21 +157,15 @@ void MemoAccessible::replaceText(int startOffset, int endOffset, const QString& 
                           utf8.constData());
 }
 
-TMemo* MemoAccessible::memo() const {
-    return static_cast<TMemo*>(widget());
-}
+TMemo* MemoAccessible::memo() const { return static_cast<TMemo*>(widget()); }
 
-MemoAccessibility* MemoAccessible::access() const {
-    return memo()->accessibility();
-}
+MemoAccessibility* MemoAccessible::access() const { return memo()->accessibility(); }
 
 long MemoAccessible::send(unsigned int message, unsigned long w, long l) const {
     return memo()->SendScintilla(message, w, l);
 }
 
-long MemoAccessible::length() const {
-    return send(Sci::SCI_GETLENGTH);
-}
+long MemoAccessible::length() const { return send(Sci::SCI_GETLENGTH); }
 
 bool MemoAccessible::hasSelection() const {
     return send(Sci::SCI_GETSELECTIONSTART) != send(Sci::SCI_GETSELECTIONEND);

@@ -49,19 +49,34 @@ enum class Role { Text, Tag, Attribute, Value, Comment, Entity, Keyword, Number,
 const std::vector<std::pair<int, Role>>& roles() {
     static const std::vector<std::pair<int, Role>> table = [] {
         std::vector<std::pair<int, Role>> t = {
-            {Html::Tag, Role::Tag}, {Html::UnknownTag, Role::Tag}, {Html::XMLTagEnd, Role::Tag},
-            {Html::XMLStart, Role::Tag}, {Html::XMLEnd, Role::Tag}, {Html::Script, Role::Tag},
-            {Html::CDATA, Role::Tag}, {Html::SGMLDefault, Role::Tag}, {Html::SGMLCommand, Role::Tag},
-            {Html::Attribute, Role::Attribute}, {Html::UnknownAttribute, Role::Attribute},
+            {Html::Tag, Role::Tag},
+            {Html::UnknownTag, Role::Tag},
+            {Html::XMLTagEnd, Role::Tag},
+            {Html::XMLStart, Role::Tag},
+            {Html::XMLEnd, Role::Tag},
+            {Html::Script, Role::Tag},
+            {Html::CDATA, Role::Tag},
+            {Html::SGMLDefault, Role::Tag},
+            {Html::SGMLCommand, Role::Tag},
+            {Html::Attribute, Role::Attribute},
+            {Html::UnknownAttribute, Role::Attribute},
             {Html::SGMLParameter, Role::Attribute},
-            {Html::HTMLNumber, Role::Value}, {Html::HTMLDoubleQuotedString, Role::Value},
-            {Html::HTMLSingleQuotedString, Role::Value}, {Html::HTMLValue, Role::Value},
-            {Html::SGMLDoubleQuotedString, Role::Value}, {Html::SGMLSingleQuotedString, Role::Value},
-            {Html::HTMLComment, Role::Comment}, {Html::ASPXCComment, Role::Comment},
-            {Html::SGMLComment, Role::Comment}, {Html::SGMLParameterComment, Role::Comment},
-            {Html::Entity, Role::Entity}, {Html::SGMLEntity, Role::Entity},
-            {Html::SGMLSpecial, Role::Keyword}, {Html::ASPAtStart, Role::Keyword},
-            {Html::ASPStart, Role::Keyword}, {Html::PHPStart, Role::Keyword},
+            {Html::HTMLNumber, Role::Value},
+            {Html::HTMLDoubleQuotedString, Role::Value},
+            {Html::HTMLSingleQuotedString, Role::Value},
+            {Html::HTMLValue, Role::Value},
+            {Html::SGMLDoubleQuotedString, Role::Value},
+            {Html::SGMLSingleQuotedString, Role::Value},
+            {Html::HTMLComment, Role::Comment},
+            {Html::ASPXCComment, Role::Comment},
+            {Html::SGMLComment, Role::Comment},
+            {Html::SGMLParameterComment, Role::Comment},
+            {Html::Entity, Role::Entity},
+            {Html::SGMLEntity, Role::Entity},
+            {Html::SGMLSpecial, Role::Keyword},
+            {Html::ASPAtStart, Role::Keyword},
+            {Html::ASPStart, Role::Keyword},
+            {Html::PHPStart, Role::Keyword},
         };
         // JavaScript, in a script element and in ASP alike.
         for (int base : {int(Html::JavaScriptStart), int(Html::ASPJavaScriptStart)}) {
@@ -79,40 +94,62 @@ const std::vector<std::pair<int, Role>>& roles() {
                 t.emplace_back(style + at, role);
         }
         for (auto [style, role] : std::initializer_list<std::pair<int, Role>>{
-                 {Html::VBScriptComment, Role::Comment}, {Html::VBScriptNumber, Role::Number},
-                 {Html::VBScriptKeyword, Role::Keyword}, {Html::VBScriptString, Role::Value},
+                 {Html::VBScriptComment, Role::Comment},
+                 {Html::VBScriptNumber, Role::Number},
+                 {Html::VBScriptKeyword, Role::Keyword},
+                 {Html::VBScriptString, Role::Value},
                  {Html::VBScriptUnclosedString, Role::Value},
-                 {Html::ASPVBScriptComment, Role::Comment}, {Html::ASPVBScriptNumber, Role::Number},
-                 {Html::ASPVBScriptKeyword, Role::Keyword}, {Html::ASPVBScriptString, Role::Value},
+                 {Html::ASPVBScriptComment, Role::Comment},
+                 {Html::ASPVBScriptNumber, Role::Number},
+                 {Html::ASPVBScriptKeyword, Role::Keyword},
+                 {Html::ASPVBScriptString, Role::Value},
                  {Html::ASPVBScriptUnclosedString, Role::Value},
-                 {Html::PythonComment, Role::Comment}, {Html::PythonNumber, Role::Number},
+                 {Html::PythonComment, Role::Comment},
+                 {Html::PythonNumber, Role::Number},
                  {Html::PythonDoubleQuotedString, Role::Value},
-                 {Html::PythonSingleQuotedString, Role::Value}, {Html::PythonKeyword, Role::Keyword},
+                 {Html::PythonSingleQuotedString, Role::Value},
+                 {Html::PythonKeyword, Role::Keyword},
                  {Html::PythonTripleSingleQuotedString, Role::Value},
                  {Html::PythonTripleDoubleQuotedString, Role::Value},
-                 {Html::ASPPythonComment, Role::Comment}, {Html::ASPPythonNumber, Role::Number},
+                 {Html::ASPPythonComment, Role::Comment},
+                 {Html::ASPPythonNumber, Role::Number},
                  {Html::ASPPythonDoubleQuotedString, Role::Value},
                  {Html::ASPPythonSingleQuotedString, Role::Value},
                  {Html::ASPPythonKeyword, Role::Keyword},
                  {Html::ASPPythonTripleSingleQuotedString, Role::Value},
                  {Html::ASPPythonTripleDoubleQuotedString, Role::Value},
-                 {Html::PHPDoubleQuotedString, Role::Value}, {Html::PHPSingleQuotedString, Role::Value},
-                 {Html::PHPKeyword, Role::Keyword}, {Html::PHPNumber, Role::Number},
-                 {Html::PHPVariable, Role::Attribute}, {Html::PHPComment, Role::Comment},
-                 {Html::PHPCommentLine, Role::Comment}, {Html::PHPDoubleQuotedVariable, Role::Attribute}})
+                 {Html::PHPDoubleQuotedString, Role::Value},
+                 {Html::PHPSingleQuotedString, Role::Value},
+                 {Html::PHPKeyword, Role::Keyword},
+                 {Html::PHPNumber, Role::Number},
+                 {Html::PHPVariable, Role::Attribute},
+                 {Html::PHPComment, Role::Comment},
+                 {Html::PHPCommentLine, Role::Comment},
+                 {Html::PHPDoubleQuotedVariable, Role::Attribute}})
             t.emplace_back(style, role);
         // CSS in a style sheet: selectors as tags, properties as attributes.
         for (auto [style, role] : std::initializer_list<std::pair<int, Role>>{
-                 {Css::Tag, Role::Tag}, {Css::ClassSelector, Role::Tag}, {Css::PseudoClass, Role::Tag},
-                 {Css::UnknownPseudoClass, Role::Tag}, {Css::IDSelector, Role::Tag},
-                 {Css::Attribute, Role::Tag}, {Css::PseudoElement, Role::Tag},
-                 {Css::ExtendedPseudoClass, Role::Tag}, {Css::ExtendedPseudoElement, Role::Tag},
-                 {Css::CSS1Property, Role::Attribute}, {Css::UnknownProperty, Role::Attribute},
-                 {Css::CSS2Property, Role::Attribute}, {Css::CSS3Property, Role::Attribute},
-                 {Css::ExtendedCSSProperty, Role::Attribute}, {Css::Value, Role::Value},
-                 {Css::DoubleQuotedString, Role::Value}, {Css::SingleQuotedString, Role::Value},
-                 {Css::Comment, Role::Comment}, {Css::Important, Role::Keyword},
-                 {Css::AtRule, Role::Keyword}, {Css::MediaRule, Role::Keyword},
+                 {Css::Tag, Role::Tag},
+                 {Css::ClassSelector, Role::Tag},
+                 {Css::PseudoClass, Role::Tag},
+                 {Css::UnknownPseudoClass, Role::Tag},
+                 {Css::IDSelector, Role::Tag},
+                 {Css::Attribute, Role::Tag},
+                 {Css::PseudoElement, Role::Tag},
+                 {Css::ExtendedPseudoClass, Role::Tag},
+                 {Css::ExtendedPseudoElement, Role::Tag},
+                 {Css::CSS1Property, Role::Attribute},
+                 {Css::UnknownProperty, Role::Attribute},
+                 {Css::CSS2Property, Role::Attribute},
+                 {Css::CSS3Property, Role::Attribute},
+                 {Css::ExtendedCSSProperty, Role::Attribute},
+                 {Css::Value, Role::Value},
+                 {Css::DoubleQuotedString, Role::Value},
+                 {Css::SingleQuotedString, Role::Value},
+                 {Css::Comment, Role::Comment},
+                 {Css::Important, Role::Keyword},
+                 {Css::AtRule, Role::Keyword},
+                 {Css::MediaRule, Role::Keyword},
                  {Css::Variable, Role::Number}})
             t.emplace_back(kSheetStyles + style, role);
         return t;
@@ -141,15 +178,32 @@ QColor colourFor(Role role, const QColor& text, const QColor& back) {
     const bool dark = luminance(back) < 0.3;
     QColor c = text;
     switch (role) {
-    case Role::Text: return text;
-    case Role::Tag: c = dark ? QColor(0x8A, 0xB4, 0xF8) : QColor(0x00, 0x00, 0xA0); break;
-    case Role::Attribute: c = dark ? QColor(0xF2, 0xA7, 0x6B) : QColor(0x9B, 0x2C, 0x00); break;
-    case Role::Value: c = dark ? QColor(0x8B, 0xD8, 0x8B) : QColor(0x0A, 0x6E, 0x0A); break;
-    case Role::Comment: c = dark ? QColor(0xA8, 0xA8, 0xA8) : QColor(0x62, 0x62, 0x62); break;
-    case Role::Entity: c = dark ? QColor(0xE3, 0x9B, 0xE3) : QColor(0x8B, 0x00, 0x8B); break;
-    case Role::Keyword: c = dark ? QColor(0xF2, 0x8B, 0xC2) : QColor(0x7F, 0x00, 0x55); break;
-    case Role::Number: c = dark ? QColor(0x9E, 0xCB, 0xFF) : QColor(0x0B, 0x53, 0x94); break;
-    case Role::Special: c = dark ? QColor(0xE5, 0xC0, 0x7B) : QColor(0x7A, 0x48, 0x00); break;
+    case Role::Text:
+        return text;
+    case Role::Tag:
+        c = dark ? QColor(0x8A, 0xB4, 0xF8) : QColor(0x00, 0x00, 0xA0);
+        break;
+    case Role::Attribute:
+        c = dark ? QColor(0xF2, 0xA7, 0x6B) : QColor(0x9B, 0x2C, 0x00);
+        break;
+    case Role::Value:
+        c = dark ? QColor(0x8B, 0xD8, 0x8B) : QColor(0x0A, 0x6E, 0x0A);
+        break;
+    case Role::Comment:
+        c = dark ? QColor(0xA8, 0xA8, 0xA8) : QColor(0x62, 0x62, 0x62);
+        break;
+    case Role::Entity:
+        c = dark ? QColor(0xE3, 0x9B, 0xE3) : QColor(0x8B, 0x00, 0x8B);
+        break;
+    case Role::Keyword:
+        c = dark ? QColor(0xF2, 0x8B, 0xC2) : QColor(0x7F, 0x00, 0x55);
+        break;
+    case Role::Number:
+        c = dark ? QColor(0x9E, 0xCB, 0xFF) : QColor(0x0B, 0x53, 0x94);
+        break;
+    case Role::Special:
+        c = dark ? QColor(0xE5, 0xC0, 0x7B) : QColor(0x7A, 0x48, 0x00);
+        break;
     }
     return contrast(c, back) >= 4.5 ? c : text;
 }
@@ -283,10 +337,14 @@ void TMemo::applyColours() {
     const QColor text = colourOf(SCI_STYLEGETFORE), back = colourOf(SCI_STYLEGETBACK);
     char family[256] = {};
     SendScintilla(SCI_STYLEGETFONT, static_cast<unsigned long>(STYLE_DEFAULT), family);
-    const long size = SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, static_cast<unsigned long>(STYLE_DEFAULT));
-    const long weight = SendScintilla(SCI_STYLEGETWEIGHT, static_cast<unsigned long>(STYLE_DEFAULT));
-    const long italic = SendScintilla(SCI_STYLEGETITALIC, static_cast<unsigned long>(STYLE_DEFAULT));
-    const long charset = SendScintilla(SCI_STYLEGETCHARACTERSET, static_cast<unsigned long>(STYLE_DEFAULT));
+    const long size =
+        SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, static_cast<unsigned long>(STYLE_DEFAULT));
+    const long weight =
+        SendScintilla(SCI_STYLEGETWEIGHT, static_cast<unsigned long>(STYLE_DEFAULT));
+    const long italic =
+        SendScintilla(SCI_STYLEGETITALIC, static_cast<unsigned long>(STYLE_DEFAULT));
+    const long charset =
+        SendScintilla(SCI_STYLEGETCHARACTERSET, static_cast<unsigned long>(STYLE_DEFAULT));
     for (const auto& [style, role] : roles()) {
         const auto s = static_cast<unsigned long>(style);
         SendScintilla(SCI_STYLESETFONT, s, family);
@@ -340,7 +398,8 @@ std::pair<long, long> TMemo::linesShown() const {
     const long top = SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE));
     const long lines = SendScintilla(SCI_LINESONSCREEN);
     const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(top));
-    const long after = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(top + lines + 2));
+    const long after =
+        SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(top + lines + 2));
     return {start, after < 0 ? TextLength() : after};
 }
 
@@ -403,8 +462,8 @@ void TMemo::styleRange(long from, long to) {
 // styles are copied over.
 void TMemo::colourStyleSheets(long from, long to) {
     const long windowStart = std::max(0L, from - kSheetReach);
-    const auto* bytes = reinterpret_cast<const char*>(
-        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(windowStart), to - windowStart));
+    const auto* bytes = reinterpret_cast<const char*>(SendScintilla(
+        SCI_GETRANGEPOINTER, static_cast<unsigned long>(windowStart), to - windowStart));
     if (!bytes)
         return;
     const std::string_view text(bytes, static_cast<std::size_t>(to - windowStart));
@@ -415,9 +474,11 @@ void TMemo::colourStyleSheets(long from, long to) {
     // A start tag, not the same letters in a comment, a script or a word of the text.
     auto isTag = [&](std::size_t at) {
         const char next = at + 6 < text.size() ? text[at + 6] : '>';
-        if (next != '>' && next != '/' && next != ' ' && next != '\t' && next != '\r' && next != '\n')
+        if (next != '>' && next != '/' && next != ' ' && next != '\t' && next != '\r' &&
+            next != '\n')
             return false;
-        const long style = SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(windowStart + long(at)));
+        const long style =
+            SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(windowStart + long(at)));
         return style == Html::Default || style == Html::Tag;
     };
     std::size_t at = open.previous(text, 0, inside);
@@ -446,7 +507,8 @@ void TMemo::colourStyleSheets(long from, long to) {
                 sheets_->setLexer(css_);
             }
             sheets_->SendScintilla(SCI_CLEARALL);
-            sheets_->SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(end - start), text.data() + start);
+            sheets_->SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(end - start),
+                                   text.data() + start);
             sheets_->SendScintilla(SCI_COLOURISE, 0UL, -1L);
             const std::size_t first = std::max(start, inside);
             // Character and style by turns, and two NULs.
@@ -458,7 +520,8 @@ void TMemo::colourStyleSheets(long from, long to) {
             for (std::size_t i = first; i < end; ++i)
                 styled[i - first] = static_cast<char>(
                     sheetStyle(static_cast<unsigned char>(pairs[2 * (i - first) + 1]), text[i]));
-            SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(windowStart + long(first)), 0L);
+            SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(windowStart + long(first)),
+                          0L);
             SendScintilla(SCI_SETSTYLINGEX, static_cast<uintptr_t>(styled.size()), styled.data());
         }
         if (end >= text.size())

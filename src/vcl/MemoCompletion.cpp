@@ -325,9 +325,7 @@ private:
     bool typed_ = false;
 };
 
-void TMemo::setUpOffers() {
-    offer_ = new MemoOffer(this);
-}
+void TMemo::setUpOffers() { offer_ = new MemoOffer(this); }
 
 // Nothing of the offers hears the editor that is going.
 void TMemo::tearDownOffers() {
@@ -361,15 +359,9 @@ void TMemo::ShowOffer(std::size_t typed, std::vector<std::string> words,
     offer_->show(typed, std::move(words), std::move(note));
 }
 
-void TMemo::CloseOffer() {
-    offer_->close();
-}
-bool TMemo::OfferShown() const {
-    return offer_->shown();
-}
-std::string TMemo::OfferedWord() const {
-    return offer_->current();
-}
+void TMemo::CloseOffer() { offer_->close(); }
+bool TMemo::OfferShown() const { return offer_->shown(); }
+std::string TMemo::OfferedWord() const { return offer_->current(); }
 void TMemo::ShowCaretNote(const std::string& utf8) {
     offer_->showNote(QString::fromStdString(utf8));
 }

@@ -20,14 +20,16 @@ unsigned long at(long position) { return static_cast<unsigned long>(std::max(0L,
 
 } // namespace
 
-TMemo::TMatch TMemo::FindMatch(const core::search::Pattern& pattern, long from, bool forward) const {
+TMemo::TMatch TMemo::FindMatch(const core::search::Pattern& pattern, long from,
+                               bool forward) const {
     const std::string_view text = utf8Text();
     const std::size_t start = std::min<std::size_t>(at(from), text.size());
     TMatch match;
-    std::size_t found = forward ? pattern.next(text, start, text.size())
-                                : pattern.previous(text, 0, start);
+    std::size_t found =
+        forward ? pattern.next(text, start, text.size()) : pattern.previous(text, 0, start);
     if (found == npos) {
-        found = forward ? pattern.next(text, 0, text.size()) : pattern.previous(text, 0, text.size());
+        found =
+            forward ? pattern.next(text, 0, text.size()) : pattern.previous(text, 0, text.size());
         match.wrapped = true;
     }
     if (found == npos)
@@ -57,7 +59,8 @@ std::size_t TMemo::CountMatches(const core::search::Pattern& pattern, long from,
 // Moves the selection to start..end; where start's line was off the screen, it is brought
 // to the middle of it rather than to an edge.
 void TMemo::selectShown(long start, long end) {
-    const long line = SendScintilla(SCI_VISIBLEFROMDOCLINE, SendScintilla(SCI_LINEFROMPOSITION, at(start)));
+    const long line =
+        SendScintilla(SCI_VISIBLEFROMDOCLINE, SendScintilla(SCI_LINEFROMPOSITION, at(start)));
     const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
     const long lines = std::max(1L, SendScintilla(SCI_LINESONSCREEN));
     SendScintilla(SCI_SETSEL, at(start), static_cast<long>(at(end)));
@@ -121,7 +124,8 @@ std::size_t TMemo::ReplaceAll(const core::search::Pattern& pattern, const std::s
     if (starts.empty())
         return 0;
     ClearMatchMark();
-    const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, at(SendScintilla(SCI_GETCURRENTPOS)));
+    const long caretLine =
+        SendScintilla(SCI_LINEFROMPOSITION, at(SendScintilla(SCI_GETCURRENTPOS)));
     const long row = SendScintilla(SCI_VISIBLEFROMDOCLINE, at(caretLine)) -
                      SendScintilla(SCI_GETFIRSTVISIBLELINE);
     const long events = SendScintilla(SCI_GETMODEVENTMASK);
@@ -140,7 +144,8 @@ std::size_t TMemo::ReplaceAll(const core::search::Pattern& pattern, const std::s
     SendScintilla(SCI_SETMODEVENTMASK, at(events));
     settleStyling();
     const long line = SendScintilla(SCI_LINEFROMPOSITION, at(SendScintilla(SCI_GETCURRENTPOS)));
-    SendScintilla(SCI_SETFIRSTVISIBLELINE, at(SendScintilla(SCI_VISIBLEFROMDOCLINE, at(line)) - row));
+    SendScintilla(SCI_SETFIRSTVISIBLELINE,
+                  at(SendScintilla(SCI_VISIBLEFROMDOCLINE, at(line)) - row));
     return starts.size();
 }
 
@@ -150,7 +155,9 @@ long TMemo::TextLength() const { return SendScintilla(SCI_GETLENGTH); }
 int TMemo::LineCount() const { return static_cast<int>(SendScintilla(SCI_GETLINECOUNT)); }
 
 int TMemo::CaretLine() const {
-    return static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, at(SendScintilla(SCI_GETCURRENTPOS)))) + 1;
+    return static_cast<int>(
+               SendScintilla(SCI_LINEFROMPOSITION, at(SendScintilla(SCI_GETCURRENTPOS)))) +
+           1;
 }
 
 void TMemo::GoToLine(int line) {

@@ -5,9 +5,9 @@
 
 #include <core/MenuAccelerators.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QApplication>
 #include <QMenu>
 #include <QProxyStyle>
 #include <QShortcut>
@@ -75,14 +75,12 @@ void TMainMenu::relabel() {
     form_->setMenuBar(this);
 }
 
-TMenuItem::TMenuItem(TMainMenu* menu, const char* name)
-    : QAction(menu), bar_(menu) {
+TMenuItem::TMenuItem(TMainMenu* menu, const char* name) : QAction(menu), bar_(menu) {
     init(name);
     menu->add(this);
 }
 
-TMenuItem::TMenuItem(TMenuItem* parent, const char* name)
-    : QAction(parent), parentItem_(parent) {
+TMenuItem::TMenuItem(TMenuItem* parent, const char* name) : QAction(parent), parentItem_(parent) {
     init(name);
     parent->add(this);
 }

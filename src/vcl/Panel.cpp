@@ -2,8 +2,7 @@
 
 namespace vcl {
 
-TPanel::TPanel(QWidget* parent, const char* name)
-    : QFrame(containerOf(parent)), TControl(this) {
+TPanel::TPanel(QWidget* parent, const char* name) : QFrame(containerOf(parent)), TControl(this) {
     setObjectName(QString::fromLatin1(name));
     writeBevelOuter(bvRaised);
     show();

@@ -6,8 +6,7 @@ namespace vcl {
 
 // A field that reads and writes through its owner, so that handlers read as the designer
 // wrote them: Label1->Caption = dir; int i = ListBox1->ItemIndex;
-template <class Owner, class T>
-class Property {
+template <class Owner, class T> class Property {
 public:
     using Getter = T (Owner::*)() const;
     using Setter = void (Owner::*)(T);
@@ -37,8 +36,7 @@ private:
 };
 
 // Read-only counterpart, for values such as a list's entry count.
-template <class Owner, class T>
-class ReadOnlyProperty {
+template <class Owner, class T> class ReadOnlyProperty {
 public:
     using Getter = T (Owner::*)() const;
 

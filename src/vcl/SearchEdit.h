@@ -33,8 +33,8 @@ public:
     TKeyEvent OnKeyDown;
     // What a screen reader tells of the field besides its name, such as the outcome of the
     // last search (UTF-8); a reader with the focus in the field hears each change of it.
-    Property<TSearchEdit, std::string> AccessibleDescription{
-        this, &TSearchEdit::readDescription, &TSearchEdit::writeDescription};
+    Property<TSearchEdit, std::string> AccessibleDescription{this, &TSearchEdit::readDescription,
+                                                             &TSearchEdit::writeDescription};
     // A button in the field that empties it.
     Property<TSearchEdit, bool> ClearButton{this, &TSearchEdit::readClearButton,
                                             &TSearchEdit::writeClearButton};

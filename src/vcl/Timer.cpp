@@ -7,16 +7,13 @@ namespace vcl {
 core::Seam<TTimer::IntervalMap> TTimer::intervalSeam{
     [](const TTimer&, int designed) { return designed; }};
 
-TTimer::TTimer(QObject* owner, const char* name)
-    : QObject(owner) {
+TTimer::TTimer(QObject* owner, const char* name) : QObject(owner) {
     setObjectName(QString::fromLatin1(name));
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { raiseEvent(onTimer_, this); });
 }
 
-int TTimer::effectiveInterval() const {
-    return intervalSeam(*this, interval_);
-}
+int TTimer::effectiveInterval() const { return intervalSeam(*this, interval_); }
 
 void TTimer::writeInterval(int v) {
     interval_ = v;

@@ -7,12 +7,8 @@ namespace vcl {
 ToolButtonAccessible::ToolButtonAccessible(TToolButton* button)
     : QAccessibleWidget(button, QAccessible::PushButton) {}
 
-TToolButton* ToolButtonAccessible::button() const {
-    return static_cast<TToolButton*>(widget());
-}
-bool ToolButtonAccessible::separator() const {
-    return button()->Style == tbsSeparator;
-}
+TToolButton* ToolButtonAccessible::button() const { return static_cast<TToolButton*>(widget()); }
+bool ToolButtonAccessible::separator() const { return button()->Style == tbsSeparator; }
 
 QAccessible::Role ToolButtonAccessible::role() const {
     return separator() ? QAccessible::Separator : QAccessible::PushButton;

@@ -108,7 +108,8 @@ private:
                 static_cast<QDialog*>(dialog)->accept(); // as the dialog's own button does
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-            QAccessibleInterface* heard = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
+            QAccessibleInterface* heard =
+                label ? QAccessible::queryAccessibleInterface(label) : nullptr;
             say(QStringLiteral("box: ") + (heard ? heard->text(QAccessible::Name) : box->text()));
             QList<QAbstractButton*> buttons = box->buttons();
             QAbstractButton* chosen = buttons.isEmpty() ? nullptr : buttons.first();
@@ -134,8 +135,8 @@ private:
             }
         } else if (word == QLatin1String("save") || word == QLatin1String("open")) {
             fileAnswer_ = rest;
-            control<QAbstractButton>("Form1", word == QLatin1String("save") ? "ToolButton2"
-                                                                            : "ToolButton1")
+            control<QAbstractButton>("Form1",
+                                     word == QLatin1String("save") ? "ToolButton2" : "ToolButton1")
                 ->click();
         } else if (word == QLatin1String("addtag")) {
             const QStringList parts = rest.split(u'|');
@@ -152,8 +153,8 @@ private:
             const auto began = std::chrono::steady_clock::now();
             control<QAbstractButton>("Form6", "Button1")->click();
             const auto took = std::chrono::steady_clock::now() - began;
-            say(QStringLiteral("added %1").arg(
-                std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
+            say(QStringLiteral("added %1")
+                    .arg(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
             // An add that ends before its kill waits for it, so that every such run ends
             // killed, whether the kill came during the add or after it.
             if (parts.size() > 3) {

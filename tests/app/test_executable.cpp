@@ -12,8 +12,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <random>
 #include <sstream>
@@ -29,8 +29,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Ran {
-    int status = -1;  // exit code, or 128 + the signal that ended it
-    std::string out;  // what the driver printed
+    int status = -1; // exit code, or 128 + the signal that ended it
+    std::string out; // what the driver printed
 };
 
 class Executable : public ::testing::Test {
@@ -133,7 +133,8 @@ TEST_F(Executable, ASizeLimitFailsTheSaveAndTheAppendAndTheProgramGoesOn) {
     };
     const std::string old(2000, 'o');
     const Row rows[] = {
-        {"save", "type " + std::string(5000, 'x') + "\nsave " + base + "/page.htm\nanswer Нет\nclose",
+        {"save",
+         "type " + std::string(5000, 'x') + "\nsave " + base + "/page.htm\nanswer Нет\nclose",
          "page.htm", old, "box: Stream write error."},
         {"add a tag", "addtag abcdefghij|<abcdefghij>|d\nclose", "library/Теги.txt",
          std::string(4090, 't'), "box: I/O error 112."},
@@ -206,7 +207,8 @@ TEST_F(Executable, AnAddKilledHalfwayIsWholeOrGoneAfterTheNextStart) {
                    (lines != syntaxBefore && lines != syntaxAfter);
         Ran next = run("close");
         EXPECT_EQ(next.status, 0) << next.out;
-        const std::string tagsNow = bytesOf("library/Теги.txt"), linesNow = bytesOf("library/Тег.txt");
+        const std::string tagsNow = bytesOf("library/Теги.txt"),
+                          linesNow = bytesOf("library/Тег.txt");
         ASSERT_TRUE(tagsNow == tagsBefore || tagsNow == tagsAfter) << "kill " << kill;
         ASSERT_TRUE(linesNow == syntaxBefore || (linesNow == syntaxAfter && tagsNow == tagsAfter))
             << "kill " << kill << ": " << linesNow.size() << " bytes";
@@ -242,7 +244,8 @@ TEST_F(Executable, AFileChangedAfterAKilledSaveIsKeptAndTheStartSaysWhereTheOldT
     EXPECT_NE(started.out.find("box: Сохранение в файл " + file +
                                " было прервано, а потом файл изменила другая программа. Файл "
                                "оставлен как есть; текст, который был в нём до прерванного "
-                               "сохранения, записан в " + kept + "\n"),
+                               "сохранения, записан в " +
+                               kept + "\n"),
               std::string::npos)
         << started.out;
     EXPECT_EQ(bytesOf("page.htm"), "43 bytes that another program wrote there.\n");
@@ -265,9 +268,10 @@ TEST_F(Executable, WhatAnotherUserPlantsInASharedFolderMakesNoSaveWriteElsewhere
     struct stat v {};
     ::stat(victim.c_str(), &v);
     const std::string planted = "Tegoplet backup\n" + std::to_string(v.st_dev) + " " +
-                                std::to_string(v.st_ino) + " 5\n" + victim +
-                                std::string(1, '\0') + "EVIL!";
-    for (const char* name : {".tegoplet-0123456789ab.backup", ".tegoplet-0123456789abcdef.backup"}) {
+                                std::to_string(v.st_ino) + " 5\n" + victim + std::string(1, '\0') +
+                                "EVIL!";
+    for (const char* name :
+         {".tegoplet-0123456789ab.backup", ".tegoplet-0123456789abcdef.backup"}) {
         std::ofstream(shared + "/" + name, std::ios::binary) << planted;
         ASSERT_EQ(::chown((shared + "/" + name).c_str(), 65534, 65534), 0);
     }
@@ -325,8 +329,10 @@ TEST_F(Executable, MessagesAltAndF10AreAsTheUserExpects) {
 // line is UTF-8 too, and ends as the page's own lines end.
 TEST_F(Executable, AUtf8PageStaysUtf8) {
     std::ofstream(base + "/page.htm", std::ios::binary) << "<p>Привет</p>\n";
-    Ran r = run("open " + base + "/page.htm\ntype <h1>Заголовок</h1>\nfocus Memo2\nkey Return \n"
-                "save " + base + "/saved.htm\nclose");
+    Ran r = run("open " + base +
+                "/page.htm\ntype <h1>Заголовок</h1>\nfocus Memo2\nkey Return \n"
+                "save " +
+                base + "/saved.htm\nclose");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(bytesOf("saved.htm"), "<h1>Заголовок</h1>\n<p>Привет</p>\n");
     EXPECT_TRUE(linesOf(r.out, "box: ").empty()) << r.out;

@@ -69,8 +69,8 @@ inline Outcome runTool(const std::vector<std::string>& args, const Options& o) {
             rlimit limit{o.sizeLimit, o.sizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
-        if (o.user && (::setgroups(0, nullptr) != 0 || ::setgid(*o.user) != 0 ||
-                       ::setuid(*o.user) != 0))
+        if (o.user &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(*o.user) != 0 || ::setuid(*o.user) != 0))
             ::_exit(97);
         std::vector<char*> argv{const_cast<char*>(toolPath.c_str())};
         for (const std::string& a : args)

@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
             std::string bytes((std::istreambuf_iterator<char>(std::cin)), {});
             core::fs::saveFile(argv[2], bytes);
         } else if (command == "append" && (argc == 3 || argc == 4)) {
-            const std::string line = argc == 4 ? std::string(argv[3])
-                                               : std::string(std::istreambuf_iterator<char>(std::cin), {});
+            const std::string line =
+                argc == 4 ? std::string(argv[3])
+                          : std::string(std::istreambuf_iterator<char>(std::cin), {});
             core::fs::AppendFile f;
             f.open(argv[2]);
             f.writeLine("");

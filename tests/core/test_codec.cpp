@@ -44,9 +44,19 @@ TEST(Cp1251, KnownCharacters) {
         unsigned char byte;
         char32_t unicode;
     };
-    for (Row r : {Row{0xC0, U'А'}, {0xFF, U'я'}, {0xA8, U'Ё'}, {0xB8, U'ё'}, {0x88, U'€'},
-                  {0xB9, U'№'}, {0x96, U'–'}, {0x97, U'—'}, {0xAB, U'«'}, {0xA0, U'\u00A0'},
-                  {0x1A, U'\x1A'}, {0xA5, U'Ґ'}, {0x8F, U'Џ'}})
+    for (Row r : {Row{0xC0, U'А'},
+                  {0xFF, U'я'},
+                  {0xA8, U'Ё'},
+                  {0xB8, U'ё'},
+                  {0x88, U'€'},
+                  {0xB9, U'№'},
+                  {0x96, U'–'},
+                  {0x97, U'—'},
+                  {0xAB, U'«'},
+                  {0xA0, U'\u00A0'},
+                  {0x1A, U'\x1A'},
+                  {0xA5, U'Ґ'},
+                  {0x8F, U'Џ'}})
         EXPECT_EQ(cp::toUnicode(r.byte), r.unicode) << int(r.byte);
 }
 

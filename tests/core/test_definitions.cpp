@@ -10,9 +10,7 @@
 
 namespace {
 
-std::string cp(const std::string& utf8) {
-    return core::cp1251::encodeFromUtf8(utf8);
-}
+std::string cp(const std::string& utf8) { return core::cp1251::encodeFromUtf8(utf8); }
 
 } // namespace
 

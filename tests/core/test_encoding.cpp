@@ -44,14 +44,35 @@ bool checkInPieces(std::string_view bytes, const std::vector<std::size_t>& sizes
 // or fed in pieces, gets the answer of the code-point decoder.
 TEST(Utf8Check, AgreesWithTheDecoderWhereverASequenceFalls) {
     const std::string sequences[] = {
-        "\xD0\x9F",         "\xE2\x82\xAC",     "\xF0\x9F\x98\x80", "\xEF\xBF\xBF",
-        "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF",     "\xEE\x80\x80",     "\xC2\x80",
+        "\xD0\x9F",
+        "\xE2\x82\xAC",
+        "\xF0\x9F\x98\x80",
+        "\xEF\xBF\xBF",
+        "\xF4\x8F\xBF\xBF",
+        "\xED\x9F\xBF",
+        "\xEE\x80\x80",
+        "\xC2\x80",
         // broken
-        "\x80",             "\xBF\x80",         "\xC0\x80",         "\xC1\xBF",
-        "\xE0\x9F\xBF",     "\xED\xA0\x80",     "\xED\xBF\xBF",     "\xF0\x8F\xBF\xBF",
-        "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF",             "\xFE",
-        "\xD0",             "\xE2\x82",         "\xF0\x9F\x98",     "\xD0\x9F\x80",
-        "\xE2\x82\xAC\xAC", "\xD0 ",            "\xE2\x82z",        "\xC2\xC2\x80",
+        "\x80",
+        "\xBF\x80",
+        "\xC0\x80",
+        "\xC1\xBF",
+        "\xE0\x9F\xBF",
+        "\xED\xA0\x80",
+        "\xED\xBF\xBF",
+        "\xF0\x8F\xBF\xBF",
+        "\xF4\x90\x80\x80",
+        "\xF5\x80\x80\x80",
+        "\xFF",
+        "\xFE",
+        "\xD0",
+        "\xE2\x82",
+        "\xF0\x9F\x98",
+        "\xD0\x9F\x80",
+        "\xE2\x82\xAC\xAC",
+        "\xD0 ",
+        "\xE2\x82z",
+        "\xC2\xC2\x80",
     };
     for (const std::string& s : sequences) {
         for (std::size_t before = 0; before < 70; before += 1 + before / 8) {
@@ -87,11 +108,20 @@ TEST(Utf8Check, RandomBytesAgreeWithTheDecoder) {
         // Mostly well-formed text with now and then a stray byte.
         for (int i = 0; i < n; ++i) {
             switch (random() % 8) {
-            case 0: bytes += static_cast<char>(random() % 256); break;
-            case 1: bytes += "\xD1\x91"; break;
-            case 2: bytes += "\xE2\x80\x94"; break;
-            case 3: bytes += "\xF0\x9F\x98\x80"; break;
-            default: bytes += static_cast<char>('a' + random() % 26);
+            case 0:
+                bytes += static_cast<char>(random() % 256);
+                break;
+            case 1:
+                bytes += "\xD1\x91";
+                break;
+            case 2:
+                bytes += "\xE2\x80\x94";
+                break;
+            case 3:
+                bytes += "\xF0\x9F\x98\x80";
+                break;
+            default:
+                bytes += static_cast<char>('a' + random() % 26);
             }
         }
         ASSERT_EQ(enc::isValidUtf8(bytes), referenceValid(bytes)) << testing::PrintToString(bytes);
@@ -142,11 +172,12 @@ TEST(Encoding, DetectionTable) {
         {"a content without http-equiv declares nothing",
          "<meta content=\"text/html; charset=utf-8\">", Encoding::Windows1251},
         {"meta naming Windows-1251", "<meta charset=windows-1251>", Encoding::Windows1251},
-        {"the first declaration decides",
-         "<meta charset=windows-1251><meta charset=utf-8>", Encoding::Windows1251},
-        {"a declaration in a comment is none", "<!-- <meta charset=utf-8> -->", Encoding::Windows1251},
-        {"a \">\" inside another tag's value",
-         "<a title=\"x>y <meta charset=utf-8>\">link</a>", Encoding::Windows1251},
+        {"the first declaration decides", "<meta charset=windows-1251><meta charset=utf-8>",
+         Encoding::Windows1251},
+        {"a declaration in a comment is none", "<!-- <meta charset=utf-8> -->",
+         Encoding::Windows1251},
+        {"a \">\" inside another tag's value", "<a title=\"x>y <meta charset=utf-8>\">link</a>",
+         Encoding::Windows1251},
         {"a declaration after 1024 bytes", padding + "<meta charset=utf-8>", Encoding::Windows1251},
         {"declared UTF-8 but not valid UTF-8", "<meta charset=utf-8>" + cp1251Russian,
          Encoding::Windows1251},
@@ -175,8 +206,8 @@ TEST(Encoding, DetectionTable) {
 TEST(Encoding, RealRussianTextsAreToldApartBothWays) {
     namespace fs = std::filesystem;
     int russian = 0;
-    for (const auto& entry :
-         fs::recursive_directory_iterator(fs::path(TEGOPLET_SOURCE_DIR) / "reference" / "library")) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TEGOPLET_SOURCE_DIR) /
+                                                              "reference" / "library")) {
         if (!entry.is_regular_file())
             continue;
         std::ifstream in(entry.path(), std::ios::binary);
@@ -229,11 +260,14 @@ TEST(Encoding, RoundTripTable) {
          Encoding::Utf8Bom, "\xCF\xF0\xE8\xE2\xE5\xF2 ok", ""},
         {"UTF-16 LE", "\xFF\xFE\x1F\x04\x40\x04\n\0"s, Encoding::Utf16Le, "Пр\n", ""},
         {"UTF-16 BE with a pair", "\xFE\xFF\xD8\x3D\xDE\x00\0a"s, Encoding::Utf16Be, "😀a", ""},
-        {"UTF-16 of odd length", "\xFF\xFE" "a\0b"s, Encoding::Utf16Le, "a\xE0\x81\xA2", ""},
+        {"UTF-16 of odd length",
+         "\xFF\xFE"
+         "a\0b"s,
+         Encoding::Utf16Le, "a\xE0\x81\xA2", ""},
         {"UTF-16 with a lone high surrogate", "\xFF\xFE\x00\xD8x\0"s, Encoding::Utf16Le,
          "\xED\xA0\x80x", ""},
-        {"UTF-16 with a lone high surrogate at the end", "\xFF\xFEx\0\xFF\xDB"s,
-         Encoding::Utf16Le, "x\xED\xAF\xBF", ""},
+        {"UTF-16 with a lone high surrogate at the end", "\xFF\xFEx\0\xFF\xDB"s, Encoding::Utf16Le,
+         "x\xED\xAF\xBF", ""},
         {"UTF-16 with a lone low surrogate", "\xFE\xFF\xDC\x00\xDC\x01"s, Encoding::Utf16Be,
          "\xED\xB0\x80\xED\xB0\x81", ""},
         {"UTF-16 with two high surrogates, then a low", "\xFF\xFE\x00\xD8\x3D\xD8\x00\xDE"s,
@@ -242,8 +276,8 @@ TEST(Encoding, RoundTripTable) {
          "\xEF\xBF\xBD\0"s, ""},
         {"Windows-1251: breaks made CR LF, cut at the NUL", "a\n\xE1\r\0rest"s,
          Encoding::Windows1251, "a\r\nб\r\n", "a\r\n\xE1\r\n"},
-        {"Windows-1251: every byte but the breaks", "\x98\x80\xFF\xAD",
-         Encoding::Windows1251, "\xC2\x98\xD0\x82я\xC2\xAD", ""},
+        {"Windows-1251: every byte but the breaks", "\x98\x80\xFF\xAD", Encoding::Windows1251,
+         "\xC2\x98\xD0\x82я\xC2\xAD", ""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -265,7 +299,8 @@ TEST(Encoding, RoundTripTable) {
                         at += n;
                         return n;
                     },
-                    r.encoding == Encoding::Utf16Be, [&](std::string_view piece) {
+                    r.encoding == Encoding::Utf16Be,
+                    [&](std::string_view piece) {
                         joined.append(piece);
                         return true;
                     });
@@ -292,7 +327,11 @@ TEST(Encoding, SavingInAnotherEncodingTellsWhatItCouldNotWriteAsItIs) {
         {"Привет", Encoding::Utf8, "Привет", 0, 0},
         {"Привет", Encoding::Utf8Bom, "\xEF\xBB\xBFПривет", 0, 0},
         {"Пa", Encoding::Utf16Be, std::string("\xFE\xFF\x04\x1F\0a", 6), 0, 0},
-        {"a\xCF", Encoding::Utf16Le, std::string("\xFF\xFE" "a\0\xFD\xFF", 6), 0, 1},
+        {"a\xCF", Encoding::Utf16Le,
+         std::string("\xFF\xFE"
+                     "a\0\xFD\xFF",
+                     6),
+         0, 1},
         {"\xED\xA0", Encoding::Utf16Le, std::string("\xFF\xFE\xFD\xFF\xFD\xFF", 6), 0, 2},
     };
     for (const Row& r : rows) {
@@ -305,14 +344,14 @@ TEST(Encoding, SavingInAnotherEncodingTellsWhatItCouldNotWriteAsItIs) {
 
 TEST(Encoding, TheFirstBreakIsTheDocumentsBreak) {
     using LB = enc::LineBreak;
-    for (const auto& [text, expected] : std::initializer_list<std::pair<std::string, LB>>{
-             {"a\nb\r\n", LB::Lf},
-             {"a\r\nb\n", LB::CrLf},
-             {"a\rb", LB::Cr},
-             {"a\r", LB::Cr},
-             {std::string("a\0b\nc", 5), LB::Lf},
-             {"no break", LB::CrLf},
-             {"", LB::CrLf}})
+    for (const auto& [text, expected] :
+         std::initializer_list<std::pair<std::string, LB>>{{"a\nb\r\n", LB::Lf},
+                                                           {"a\r\nb\n", LB::CrLf},
+                                                           {"a\rb", LB::Cr},
+                                                           {"a\r", LB::Cr},
+                                                           {std::string("a\0b\nc", 5), LB::Lf},
+                                                           {"no break", LB::CrLf},
+                                                           {"", LB::CrLf}})
         EXPECT_EQ(enc::firstLineBreak(text), expected) << testing::PrintToString(text);
 }
 

@@ -237,9 +237,9 @@ TEST_F(FileOps, LocksOfAnotherInstanceOrProgram) {
         bool readWorks;
     };
     const std::string path = core::lib::tagDescriptionPath(base, "a");
-    for (Row row : {Row{"read lock", F_RDLCK, false, true}, Row{"write lock", F_WRLCK, false, false},
-                    Row{"shared flock", F_RDLCK, true, true},
-                    Row{"exclusive flock", F_WRLCK, true, false}}) {
+    for (Row row :
+         {Row{"read lock", F_RDLCK, false, true}, Row{"write lock", F_WRLCK, false, false},
+          Row{"shared flock", F_RDLCK, true, true}, Row{"exclusive flock", F_WRLCK, true, false}}) {
         SCOPED_TRACE(row.what);
         put("Data/a.txt", "old\r\n");
         {

@@ -77,7 +77,8 @@ TEST(FolderSteps, RunFromTheRootDownToTheFolder) {
                                                  {"home", "/home"},
                                                  {"ученик", "/home/ученик"},
                                                  {"сайт", "/home/ученик/сайт"}}));
-    EXPECT_EQ(steps("//srv//share/"), (Steps{{"/", "/"}, {"srv", "/srv"}, {"share", "/srv/share"}}));
+    EXPECT_EQ(steps("//srv//share/"),
+              (Steps{{"/", "/"}, {"srv", "/srv"}, {"share", "/srv/share"}}));
 }
 
 // The path pieces every part of the program joins and splits its paths with.
@@ -92,10 +93,8 @@ TEST(PathPieces, JoinAndSplitAtTheLastSeparator) {
         const char* name;
     };
     for (const Row& r : {Row{"/home/Данные/a.txt", "/home/Данные", "a.txt"},
-                         Row{"/a.txt", "/", "a.txt"},
-                         Row{"a.txt", ".", "a.txt"},
-                         Row{"Data/a.txt", "Data", "a.txt"},
-                         Row{"/home/", "/home", ""}}) {
+                         Row{"/a.txt", "/", "a.txt"}, Row{"a.txt", ".", "a.txt"},
+                         Row{"Data/a.txt", "Data", "a.txt"}, Row{"/home/", "/home", ""}}) {
         EXPECT_EQ(core::fs::folderOf(r.path), r.folder) << r.path;
         EXPECT_EQ(core::fs::nameOf(r.path), r.name) << r.path;
     }

@@ -106,13 +106,9 @@ struct Case {
     bool upgraded = true;            // else the copy keeps version 1's manifest
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-std::string longName() {
-    return std::string(255, 'n');
-}
+std::string longName() { return std::string(255, 'n'); }
 std::string deepPath() {
     std::string p;
     for (int i = 0; i < 40; ++i)

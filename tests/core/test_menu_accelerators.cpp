@@ -23,13 +23,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The editor window's menu bar and its two submenus.
         MenuCase{"MenuBar",
-                 {u"Искать в базе данных", u"Добавить информацию о об теги ,которого тут нет",
-                  u"?", u"Добавить тег в код", u"Вставить основной код"},
+                 {u"Искать в базе данных", u"Добавить информацию о об теги ,которого тут нет", u"?",
+                  u"Добавить тег в код", u"Вставить основной код"},
                  {-1, -1, -1, -1, -1}},
         MenuCase{"SearchSubmenu", {u"Тегов", u"CSS", u"Dhtml", u"Об.Мод.IE"}, {-1, 0, 0, 7}},
         MenuCase{"AuthorSubmenu", {u"Об авторе", u"О будущем программы"}, {-1, -1}},
-        MenuCase{"Empty", {}, {}},
-        MenuCase{"EmptyCaption", {u"", u"A"}, {-1, 0}},
+        MenuCase{"Empty", {}, {}}, MenuCase{"EmptyCaption", {u"", u"A"}, {-1, 0}},
         // A letter once taken is skipped in either case; the next free one is used.
         MenuCase{"CaseInsensitive", {u"Save", u"save", u"SAVE", u"sv"}, {0, 1, 2, -1}},
         MenuCase{"AllTaken", {u"ab", u"ba", u"AB"}, {0, 0, -1}},

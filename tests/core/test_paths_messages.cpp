@@ -86,9 +86,15 @@ TEST(Messages, ApplicationTitle) {
 
 TEST(Exceptions, AppendMessagesByCode) {
     const std::pair<int, std::string> rows[] = {
-        {2, "File not found"},       {3, "Invalid filename"},        {4, "Too many open files"},
-        {5, "File access denied"},   {100, "Read beyond end of file"}, {101, "Disk full"},
-        {106, "Invalid numeric input"}, {32, "I/O error 32"},        {112, "I/O error 112"},
+        {2, "File not found"},
+        {3, "Invalid filename"},
+        {4, "Too many open files"},
+        {5, "File access denied"},
+        {100, "Read beyond end of file"},
+        {101, "Disk full"},
+        {106, "Invalid numeric input"},
+        {32, "I/O error 32"},
+        {112, "I/O error 112"},
     };
     for (const auto& [code, message] : rows) {
         core::EInOutError e(code);

@@ -68,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kCyrillic, "Firm", ""},
         ReadCase{"MissingKey", [](R&) {}, "", "", ""},
         ReadCase{"KeyUnderAnotherRoot",
-                 [](R& r) { r.setString(HKEY_CURRENT_USER, kKey, "RegisteredOwner", "X"); }, "",
-                 "", ""},
+                 [](R& r) { r.setString(HKEY_CURRENT_USER, kKey, "RegisteredOwner", "X"); }, "", "",
+                 ""},
         ReadCase{"NoFullAccess",
                  [](R& r) {
                      r.setString(HKEY_LOCAL_MACHINE, kKey, "RegisteredOwner", "X");
@@ -105,11 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 std::string("Ann\0Bob\0", 8));
                  },
                  "Ann", "", ""},
-        ReadCase{"NoTerminatingNul",
-                 [](R& r) {
-                     r.setValue(HKEY_LOCAL_MACHINE, kKey, "RegisteredOwner", REG_SZ, "Ann");
-                 },
-                 "Ann", "", ""},
+        ReadCase{
+            "NoTerminatingNul",
+            [](R& r) { r.setValue(HKEY_LOCAL_MACHINE, kKey, "RegisteredOwner", REG_SZ, "Ann"); },
+            "Ann", "", ""},
         ReadCase{"EmptyData",
                  [](R& r) {
                      r.setValue(HKEY_LOCAL_MACHINE, kKey, "RegisteredOwner", REG_SZ, "");
@@ -117,11 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "", "", ""},
         // Empty data is empty whatever its type: the size is looked at before the type.
-        ReadCase{"EmptyBinary",
-                 [](R& r) {
-                     r.setValue(HKEY_LOCAL_MACHINE, kKey, "RegisteredOwner", REG_BINARY, "");
-                 },
-                 "", "", ""}),
+        ReadCase{
+            "EmptyBinary",
+            [](R& r) { r.setValue(HKEY_LOCAL_MACHINE, kKey, "RegisteredOwner", REG_BINARY, ""); },
+            "", "", ""}),
     [](const testing::TestParamInfo<ReadCase>& row) { return std::string(row.param.name); });
 
 TEST_F(RegistryTest, BadOrganisationFailsAfterTheOwner) {

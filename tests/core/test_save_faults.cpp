@@ -27,7 +27,8 @@ TEST_F(SaveFaults, AnotherUsersWritableFileInASharedFolderKeepsItsOwner) {
     };
     for (const Row& row : {Row{"sticky, as /tmp", 01777}, Row{"shared with set-group-id", 02777}}) {
         SCOPED_TRACE(row.what);
-        const std::string folder = at(row.what[0] == 's' && row.what[1] == 't' ? "sticky" : "setgid");
+        const std::string folder =
+            at(row.what[0] == 's' && row.what[1] == 't' ? "sticky" : "setgid");
         fs::create_directory(folder);
         ASSERT_EQ(::chown(folder.c_str(), 0, kOther), 0);
         ASSERT_EQ(::chmod(folder.c_str(), row.folderMode), 0);
@@ -85,10 +86,9 @@ TEST_F(SaveFaults, LinksAttributesAndAclsStay) {
         bool attribute;
         bool acl;
     };
-    for (const Row& row : {Row{"hard link", true, false, false},
-                           Row{"extended attribute", false, true, false},
-                           Row{"ACL", false, false, true},
-                           Row{"all three", true, true, true}}) {
+    for (const Row& row :
+         {Row{"hard link", true, false, false}, Row{"extended attribute", false, true, false},
+          Row{"ACL", false, false, true}, Row{"all three", true, true, true}}) {
         SCOPED_TRACE(row.what);
         const std::string file = at("page.htm"), link = at("other name.htm");
         fs::remove(file);
@@ -99,15 +99,16 @@ TEST_F(SaveFaults, LinksAttributesAndAclsStay) {
             ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
         }
         const std::string note = "сохранить";
-        if (row.attribute && ::setxattr(file.c_str(), "user.note", note.data(), note.size(), 0) != 0)
+        if (row.attribute &&
+            ::setxattr(file.c_str(), "user.note", note.data(), note.size(), 0) != 0)
             GTEST_SKIP() << "this file system keeps no extended attributes";
         // An ACL as the system stores it: owner rw, user 65534 rw, group r, mask rw, others none.
-        const unsigned char acl[] = {2, 0, 0, 0,                                   // version
-                                     1, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,           // owner
-                                     2, 0, 6, 0, 0xFE, 0xFF, 0, 0,                 // 65534
-                                     4, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF,           // group
-                                     0x10, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,        // mask
-                                     0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};       // others
+        const unsigned char acl[] = {2,    0, 0, 0,                          // version
+                                     1,    0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,  // owner
+                                     2,    0, 6, 0, 0xFE, 0xFF, 0,    0,     // 65534
+                                     4,    0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF,  // group
+                                     0x10, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,  // mask
+                                     0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}; // others
         if (row.acl && ::setxattr(file.c_str(), "system.posix_acl_access", acl, sizeof acl, 0) != 0)
             GTEST_SKIP() << "this file system keeps no ACLs";
         const struct stat before = statOf(file);
@@ -162,7 +163,8 @@ TEST_F(SaveFaults, NoRoomLeavesTheOldFileWhole) {
         std::string folder = at("case-" + std::to_string(n++));
         if (row.fullFileSystem) {
             if (::geteuid() != 0 || !mountFull(folder, "256k")) {
-                std::cout << "[  SKIPPED ] " << row.what << ": needs root to mount a small file system\n";
+                std::cout << "[  SKIPPED ] " << row.what
+                          << ": needs root to mount a small file system\n";
                 continue;
             }
         } else {
@@ -319,9 +321,8 @@ TEST_F(SaveFaults, KilledSavesLeaveOldOrNewBytesAndNoDebris) {
             const std::vector<std::string> left = leftovers(folder);
             std::vector<std::string> stateLeft;
             std::error_code ec;
-            for (const auto& e : fs::directory_iterator(o.state.empty() ? state + "/tegoplet"
-                                                                        : o.state + "/tegoplet",
-                                                        ec))
+            for (const auto& e : fs::directory_iterator(
+                     o.state.empty() ? state + "/tegoplet" : o.state + "/tegoplet", ec))
                 stateLeft.push_back(e.path().filename().string());
             ASSERT_EQ(left, std::vector<std::string>{}) << "kill " << kill;
             ASSERT_EQ(stateLeft, std::vector<std::string>{}) << "kill " << kill;
@@ -342,8 +343,8 @@ TEST_F(SaveFaults, TheStartSettlesAWriteInPlaceKilledAtEachStep) {
     struct Row {
         const char* what;
         std::vector<std::string> toolOptions;
-        bool leftNew;     // what the kill left in the file
-        bool settledNew;  // what the start leaves
+        bool leftNew;    // what the kill left in the file
+        bool settledNew; // what the start leaves
     };
     const Row rows[] = {
         {"after the backup", {"die-at-sync", "1"}, false, false},

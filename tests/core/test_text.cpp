@@ -177,8 +177,8 @@ TEST(Text, TextReadInPiecesOfAnySizeIsTheTextOfTheWhole) {
                     std::string("x\0y\r\n", 5));
     for (const std::string& bytes : texts) {
         for (std::size_t most : {1, 3, 7, 1 << 20}) {
-            auto source = [&, at = std::size_t(0), turn = std::size_t(0)](char* out,
-                                                                         std::size_t room) mutable {
+            auto source = [&, at = std::size_t(0),
+                           turn = std::size_t(0)](char* out, std::size_t room) mutable {
                 std::size_t n = std::min({room, bytes.size() - at, 1 + turn++ % most});
                 std::memcpy(out, bytes.data() + at, n);
                 at += n;

@@ -52,8 +52,8 @@ struct CaseRow {
     const char* text;
     const char* pattern;
     Options options;
-    std::size_t first;   // next over the whole text
-    std::size_t last;    // previous over the whole text
+    std::size_t first; // next over the whole text
+    std::size_t last;  // previous over the whole text
 };
 
 TEST(TextSearch, MatchesTable) {
@@ -62,12 +62,12 @@ TEST(TextSearch, MatchesTable) {
         {"Привет, МИР и мир", "мир", {}, 14, 24},
         {"Привет, МИР и мир", "мир", {.matchCase = true}, 24, 24},
         {"ЁЛКА ёлка Елка", "ёлка", {}, 0, 9},
-        {"ЁЛКА ёлка Елка", "елка", {}, 18, 18},  // е is not ё
+        {"ЁЛКА ёлка Елка", "елка", {}, 18, 18}, // е is not ё
         {"<DIV Class=x>", "<div class", {}, 0, 0},
         {"İstanbul", "istanbul", {}, npos, npos},  // İ has no simple folding to i
-        {"ΣΊΣΥΦΟΣ σίσυφος", "σίσυφοσ", {}, 0, 15},   // final sigma folds to σ as Σ does
-        {"\u212A", "k", {}, npos, npos},             // the Kelvin sign is longer than k
-        {"straße STRASSE", "STRASSE", {}, 8, 8},      // no folding of ß into two letters
+        {"ΣΊΣΥΦΟΣ σίσυφος", "σίσυφοσ", {}, 0, 15}, // final sigma folds to σ as Σ does
+        {"\u212A", "k", {}, npos, npos},           // the Kelvin sign is longer than k
+        {"straße STRASSE", "STRASSE", {}, 8, 8},   // no folding of ß into two letters
         // Whole words: letters and digits of any script, and "_", make words.
         {"слово переслово словом «слово» слово_", "слово", {.wholeWord = true}, 0, 45},
         {"слово переслово словом «слово» слово_", "слово", {}, 0, 58},
@@ -76,7 +76,12 @@ TEST(TextSearch, MatchesTable) {
         {"Ещё ещё2 ещёж", "ещё", {.wholeWord = true}, 0, 0},
         {"é café cafés", "café", {.wholeWord = true}, 3, 3},
         // Bytes that are not UTF-8 match only themselves, standing alone, and bound words.
-        {"a\xFF" "b \xFF", "\xFF", {}, 1, 4},
+        {"a\xFF"
+         "b \xFF",
+         "\xFF",
+         {},
+         1,
+         4},
         {"\xD0\xB0 \xD0", "\xD0", {}, 3, 3},
         {"\xD0\xB0 \xB0", "\xB0", {}, 3, 3},
         {"\xC3word", "word", {.wholeWord = true}, 1, 1},
@@ -102,7 +107,7 @@ TEST(TextSearch, RangesAndLongTexts) {
     EXPECT_EQ(p.next(text, 0, npos), 100u);
     EXPECT_EQ(p.next(text, 100, 110), 100u);
     EXPECT_EQ(p.next(text, 101, npos), npos);
-    EXPECT_EQ(p.next(text, 0, 109), npos);  // the match would end past the range
+    EXPECT_EQ(p.next(text, 0, 109), npos); // the match would end past the range
     EXPECT_EQ(p.previous(text, 0, 110), 100u);
     EXPECT_EQ(p.previous(text, 0, 109), npos);
     EXPECT_EQ(p.previous(text, 101, npos), npos);
@@ -117,11 +122,12 @@ TEST(TextSearch, RangesAndLongTexts) {
 // Against a plain search, position by position, over random texts of a few letters of both
 // cases and both scripts, punctuation, broken bytes and patterns of up to four characters.
 TEST(TextSearch, AgreesWithPlainSearch) {
-    const std::vector<std::string> alphabet = {"а", "А", "ё", "Ё", "і", "І", "a", "A",
+    const std::vector<std::string> alphabet = {"а", "А", "ё", "Ё",    "і", "І", "a", "A",
                                                "_", " ", "«", "\xD0", "1", "я", "Я"};
     auto same = [](const std::string& a, const std::string& b) {
-        return a == b || (a.size() == b.size() && core::cp1251::toLower(core::utf8::decode(a)[0]) ==
-                                                      core::cp1251::toLower(core::utf8::decode(b)[0]) &&
+        return a == b || (a.size() == b.size() &&
+                          core::cp1251::toLower(core::utf8::decode(a)[0]) ==
+                              core::cp1251::toLower(core::utf8::decode(b)[0]) &&
                           a != "\xD0" && b != "\xD0");
     };
     auto word = [](const std::string& c) { return c != " " && c != "«" && c != "\xD0"; };
@@ -168,9 +174,11 @@ TEST(TextSearch, AgreesWithPlainSearch) {
                     if (at + needle.size() <= text.size() - from / 2 && at >= from / 3)
                         wantBack = at;
                 }
-                ASSERT_EQ(p.next(text, from, npos), want) << text << " / " << needle << " from " << from;
+                ASSERT_EQ(p.next(text, from, npos), want)
+                    << text << " / " << needle << " from " << from;
                 ASSERT_EQ(p.previous(text, from / 3, text.size() - from / 2), wantBack)
-                    << text << " / " << needle << " in " << from / 3 << ".." << text.size() - from / 2;
+                    << text << " / " << needle << " in " << from / 3 << ".."
+                    << text.size() - from / 2;
             }
         }
     }

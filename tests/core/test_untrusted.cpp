@@ -26,7 +26,8 @@ protected:
         return "Сохранение в файл " + file + " было прервано, а потом файл " +
                (replaced ? "удалили или заменили другим" : "изменила другая программа") +
                ". Файл оставлен как есть; текст, который был в нём до прерванного сохранения, "
-               "записан в " + kept + "\n";
+               "записан в " +
+               kept + "\n";
     }
 };
 
@@ -69,8 +70,8 @@ TEST_F(Untrusted, WhatAnotherUserPlantsInASharedFolderNeverMakesASaveWriteElsewh
             {".tegoplet-0123456789abcdef", "EVIL!"},
             {"save-0123456789abcdef", "EVIL!"},
         };
-        const std::vector<std::pair<std::string, std::string>> links = {
-            {"page.htm", victim}, {"home", home}};
+        const std::vector<std::pair<std::string, std::string>> links = {{"page.htm", victim},
+                                                                        {"home", home}};
         for (const auto& [name, bytes] : files) {
             overwrite(shared + "/" + name, bytes);
             ASSERT_EQ(::chown((shared + "/" + name).c_str(), kNobody, kNobody), 0);
@@ -203,8 +204,10 @@ TEST_F(Untrusted, KilledAppendsLeaveTheOldBytesOrTheWholeEntry) {
         entry += "<tag" + std::to_string(i) + "> ";
     const std::string whole = old + "\r\n" + entry + "\r\n", next = "\r\nnext\r\n";
     const std::vector<std::pair<const char*, std::string>> known = {
-        {"old", old}, {"old and the entry", whole},
-        {"old, then the next", old + next}, {"old and the entry, then the next", whole + next}};
+        {"old", old},
+        {"old and the entry", whole},
+        {"old, then the next", old + next},
+        {"old and the entry, then the next", whole + next}};
     overwrite(list, old);
     const auto begin = std::chrono::steady_clock::now();
     ASSERT_EQ(append(list, entry).out, "");
@@ -226,12 +229,14 @@ TEST_F(Untrusted, KilledAppendsLeaveTheOldBytesOrTheWholeEntry) {
             if (thenAppend) {
                 ASSERT_EQ(append(list, "next").out, "");
                 const std::string now = which(bytesOf(list), known);
-                ASSERT_TRUE(now == "old, then the next" || now == "old and the entry, then the next")
+                ASSERT_TRUE(now == "old, then the next" ||
+                            now == "old and the entry, then the next")
                     << "kill " << kill << ": " << now;
             } else {
                 ASSERT_EQ(start().out, "");
                 const std::string now = which(bytesOf(list), known);
-                ASSERT_TRUE(now == "old" || now == "old and the entry") << "kill " << kill << ": " << now;
+                ASSERT_TRUE(now == "old" || now == "old and the entry")
+                    << "kill " << kill << ": " << now;
             }
             ASSERT_EQ(namesIn(state + "/tegoplet"), std::vector<std::string>{}) << "kill " << kill;
         }
@@ -324,8 +329,8 @@ TEST_F(Untrusted, TemporaryFilesOfKilledSavesAreTakenAwayAtTheStart) {
         EXPECT_TRUE(r.killed);
         EXPECT_EQ(namesIn(folder).size(), row.exists ? 2u : 1u);
         EXPECT_EQ(start().out, "");
-        EXPECT_EQ(namesIn(folder), row.exists ? std::vector<std::string>{"page.htm"}
-                                              : std::vector<std::string>{});
+        EXPECT_EQ(namesIn(folder),
+                  row.exists ? std::vector<std::string>{"page.htm"} : std::vector<std::string>{});
         EXPECT_EQ(namesIn(state + "/tegoplet"), std::vector<std::string>{});
         if (row.exists) {
             EXPECT_EQ(bytesOf(file), "old");
@@ -376,7 +381,8 @@ TEST_F(Untrusted, OnAFuseFileSystemThatCannotReserveRoomASaveInPlaceGoesOn) {
     EXPECT_EQ(bytesOf(source + "/page.htm") == fresh, true);
     EXPECT_EQ(bytesOf(source + "/link.htm") == fresh, true);
     EXPECT_EQ(bytesOf(source + "/alone.htm") == fresh, true);
-    EXPECT_EQ(namesIn(source), (std::vector<std::string>{"alone.htm", "link.htm", "new.htm", "page.htm"}));
+    EXPECT_EQ(namesIn(source),
+              (std::vector<std::string>{"alone.htm", "link.htm", "new.htm", "page.htm"}));
     EXPECT_EQ(namesIn(state + "/tegoplet"), std::vector<std::string>{});
 }
 

@@ -105,7 +105,8 @@ TEST_F(AddTagWindow, LooksAsDesigned) {
 }
 
 TEST_F(AddTagWindow, EnterAndEscapeDoNotAdd) {
-    for (QWidget* control : {static_cast<QWidget*>(Form6->Edit1), static_cast<QWidget*>(Form6->Edit2)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(Form6->Edit1), static_cast<QWidget*>(Form6->Edit2)}) {
         control->setFocus();
         QTest::keyClick(control, Qt::Key_Return);
         QTest::keyClick(control, Qt::Key_Escape);
@@ -228,8 +229,7 @@ TEST_F(AddTagWindow, AMissingDescriptionFolderFailsAfterBothLines) {
     QDir(QString::fromStdString(folder.file("Data"))).removeRecursively();
     fill("new", "<new>", "d");
     add();
-    EXPECT_THAT(boxes.texts,
-                ElementsAre("Cannot create file " + base() + "/data/new.txt."));
+    EXPECT_THAT(boxes.texts, ElementsAre("Cannot create file " + base() + "/data/new.txt."));
     EXPECT_EQ(tagList(), "a\r\nb\r\n\r\nnew\r\n");
     EXPECT_EQ(tagSyntax(), "<a>\r\n<b>\r\n\r\n<new>\r\n");
     EXPECT_FALSE(folder.exists("Data"));
@@ -249,8 +249,8 @@ TEST_F(AddTagWindow, ASeparatorInTheNameNamesASubfolder) {
 TEST_F(AddTagWindow, ANameThatWouldLeaveTheDescriptionFolderWritesNoDescription) {
     folder.write("Data/sub/keep.txt", "");
     const std::string rows[] = {
-        "../escaped", "..\\escaped", "sub/../../escaped", "/escaped", "\\escaped",
-        "C:escaped",  "../Data/a",
+        "../escaped", "..\\escaped", "sub/../../escaped", "/escaped",
+        "\\escaped",  "C:escaped",   "../Data/a",
     };
     std::string expectedList = tagList();
     std::string expectedSyntax = tagSyntax();
@@ -322,8 +322,8 @@ TEST_F(AddTagWindow, AFullDiskDuringTheDescriptionLeavesTheOlderDescription) {
     EXPECT_EQ(tagList(), "a\r\nb\r\n\r\na\r\n");
     EXPECT_EQ(tagSyntax(), "<a>\r\n<b>\r\n\r\n<a>\r\n");
     EXPECT_EQ(folder.read("Data/a.txt"), "old a");
-    EXPECT_EQ(files(), (std::set<std::string>{"CSS.txt", "Data/a.txt", "help.txt", "Тег.txt",
-                                              "Теги.txt"}));
+    EXPECT_EQ(files(),
+              (std::set<std::string>{"CSS.txt", "Data/a.txt", "help.txt", "Тег.txt", "Теги.txt"}));
 }
 
 TEST_F(AddTagWindow, TwoAddsInARowAfterAFailureAndASuccess) {

@@ -34,8 +34,8 @@ TEST_F(DhtmlWindow, LooksAsDesignedAndReadsNothingAtStart) {
     EXPECT_EQ(Form3->Height, 508);
     EXPECT_EQ(Form3->BorderStyle, vcl::bsSizeable);
     const std::pair<vcl::TControl*, QRect> layout[] = {
-        {Form3->Button1, {0, 0, 193, 49}},    {Form3->Button2, {200, 0, 217, 49}},
-        {Form3->Button3, {424, 0, 257, 49}},  {Form3->ListBox1, {0, 56, 289, 385}},
+        {Form3->Button1, {0, 0, 193, 49}},   {Form3->Button2, {200, 0, 217, 49}},
+        {Form3->Button3, {424, 0, 257, 49}}, {Form3->ListBox1, {0, 56, 289, 385}},
         {Form3->Memo1, {297, 56, 400, 385}},
     };
     for (const auto& [control, rect] : layout)

@@ -38,7 +38,8 @@ protected:
         std::vector<std::string> items;
         std::string checked;
     };
-    static Offer withMenu(const std::function<void()>& open, const std::function<void(QMenu*)>& act) {
+    static Offer withMenu(const std::function<void()>& open,
+                          const std::function<void(QMenu*)>& act) {
         Offer offer;
         testing_support::withPopupMenu(open, [&](QMenu* menu) {
             for (QAction* a : menu->actions()) {
@@ -130,7 +131,8 @@ TEST_F(DocumentEncoding, CtrlShiftEOpensTheChoiceAtTheCaret) {
     EXPECT_EQ(memo()->Text.get(), "Привет\n"); // the key typed nothing
     EXPECT_EQ(memo()->accessibleDescription(), QStringLiteral("Кодировка: UTF-16 LE"));
     save("page.htm");
-    EXPECT_EQ(folder.read("page.htm"), "\xFF\xFE\x1F\x04\x40\x04\x38\x04\x32\x04\x35\x04\x42\x04\n\0"s);
+    EXPECT_EQ(folder.read("page.htm"),
+              "\xFF\xFE\x1F\x04\x40\x04\x38\x04\x32\x04\x35\x04\x42\x04\n\0"s);
 }
 
 TEST_F(DocumentEncoding, ADocumentFromNothingOrFromTheBaseCodeIsWindows1251) {

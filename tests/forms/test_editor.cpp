@@ -27,12 +27,10 @@ TEST_F(Editor, ControlsSitWhereDesigned) {
         QWidget* control;
         QRect bounds;
     };
-    for (const Row& r : {Row{Form1->Panel1, {0, 417, 1014, 174}},
-                         Row{Form1->ToolBar1, {0, 0, 1014, 29}},
-                         Row{Form1->DirectoryListBox1, {856, 0, 137, 25}},
-                         Row{Form1->Memo2, {0, 29, 1014, 388}},
-                         Row{Form1->Memo1, {272, 0, 721, 177}},
-                         Row{Form1->ListBox1, {0, 0, 273, 169}}}) {
+    for (const Row& r :
+         {Row{Form1->Panel1, {0, 417, 1014, 174}}, Row{Form1->ToolBar1, {0, 0, 1014, 29}},
+          Row{Form1->DirectoryListBox1, {856, 0, 137, 25}}, Row{Form1->Memo2, {0, 29, 1014, 388}},
+          Row{Form1->Memo1, {272, 0, 721, 177}}, Row{Form1->ListBox1, {0, 0, 273, 169}}}) {
         EXPECT_EQ(r.control->geometry(), r.bounds) << r.control->objectName().toStdString();
     }
     EXPECT_EQ(Form1->Label1->pos(), QPoint(424, 72));
@@ -58,8 +56,8 @@ TEST_F(Editor, ControlsSitWhereDesigned) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached.push_back(QApplication::focusWidget());
     }
-    EXPECT_THAT(reached, ElementsAre(Form1->ListBox1, Form1->DirectoryListBox1, Form1->Memo2,
-                                     Form1->Memo1));
+    EXPECT_THAT(reached,
+                ElementsAre(Form1->ListBox1, Form1->DirectoryListBox1, Form1->Memo2, Form1->Memo1));
     EXPECT_EQ(Form1->Memo2->ScrollBars.get(), vcl::ssBoth);
     EXPECT_EQ(Form1->Memo1->ScrollBars.get(), vcl::ssBoth);
 }
@@ -72,17 +70,17 @@ TEST_F(Editor, ToolbarButtonsAndMenuAsDesigned) {
         bool enabled;
         Qt::CursorShape cursor;
     };
-    for (const Row& r : {Row{Form1->ToolButton1, "Открыть", 0, 105, true, Qt::PointingHandCursor},
-                         Row{Form1->ToolButton2, "Сохранить", 105, 105, true, Qt::PointingHandCursor},
-                         Row{Form1->ToolButton4, "Помощь", 210, 105, true, Qt::WhatsThisCursor},
-                         Row{Form1->ToolButton3, "", 315, 6, false, Qt::ArrowCursor},
-                         Row{Form1->ToolButton8, "Выделить всё", 321, 105, true, Qt::ArrowCursor},
-                         Row{Form1->ToolButton13, "", 426, 8, false, Qt::ArrowCursor},
-                         Row{Form1->ToolButton5, "CSS", 434, 105, true, Qt::ArrowCursor},
-                         Row{Form1->ToolButton10, "Dhtml", 539, 105, true, Qt::ArrowCursor},
-                         Row{Form1->ToolButton11, "Об.Мод.IE", 644, 105, false, Qt::ArrowCursor},
-                         Row{Form1->ToolButton12, "Примеры скриптов", 749, 105, false,
-                             Qt::ArrowCursor}}) {
+    for (const Row& r :
+         {Row{Form1->ToolButton1, "Открыть", 0, 105, true, Qt::PointingHandCursor},
+          Row{Form1->ToolButton2, "Сохранить", 105, 105, true, Qt::PointingHandCursor},
+          Row{Form1->ToolButton4, "Помощь", 210, 105, true, Qt::WhatsThisCursor},
+          Row{Form1->ToolButton3, "", 315, 6, false, Qt::ArrowCursor},
+          Row{Form1->ToolButton8, "Выделить всё", 321, 105, true, Qt::ArrowCursor},
+          Row{Form1->ToolButton13, "", 426, 8, false, Qt::ArrowCursor},
+          Row{Form1->ToolButton5, "CSS", 434, 105, true, Qt::ArrowCursor},
+          Row{Form1->ToolButton10, "Dhtml", 539, 105, true, Qt::ArrowCursor},
+          Row{Form1->ToolButton11, "Об.Мод.IE", 644, 105, false, Qt::ArrowCursor},
+          Row{Form1->ToolButton12, "Примеры скриптов", 749, 105, false, Qt::ArrowCursor}}) {
         SCOPED_TRACE(r.button->objectName().toStdString());
         EXPECT_EQ(r.button->text().toStdString(), r.caption);
         EXPECT_EQ(r.button->geometry(), QRect(r.left, 2, r.width, 21));
@@ -96,8 +94,9 @@ TEST_F(Editor, ToolbarButtonsAndMenuAsDesigned) {
         return out;
     };
     EXPECT_THAT(labels(Form1->MainMenu1->items()),
-                ElementsAre("Искать в базе данных", "Добавить информацию о об теги ,которого тут нет",
-                            "?", "Добавить тег в код", "Вставить основной код"));
+                ElementsAre("Искать в базе данных",
+                            "Добавить информацию о об теги ,которого тут нет", "?",
+                            "Добавить тег в код", "Вставить основной код"));
     EXPECT_THAT(labels(Form1->N1->items()), ElementsAre("Тегов", "&CSS", "&Dhtml", "Об.Мод.&IE"));
     EXPECT_THAT(labels(Form1->N4->items()), ElementsAre("Об авторе", "О будущем программы"));
 

@@ -26,8 +26,9 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), k, m);
     }
     std::string selected() const {
-        return std::string(memo->utf8Text().substr(std::size_t(memo->SelectionStart()),
-                                                   std::size_t(memo->SelectionEnd() - memo->SelectionStart())));
+        return std::string(
+            memo->utf8Text().substr(std::size_t(memo->SelectionStart()),
+                                    std::size_t(memo->SelectionEnd() - memo->SelectionStart())));
     }
     long at() const { return memo->SelectionStart(); }
     std::string status() const { return bar->StatusLabel->Caption; }
@@ -76,9 +77,10 @@ TEST_F(FindBar, KeysOpenItAndEscClosesIt) {
             EXPECT_EQ(bar->geometry().bottom(), Form1->Panel1->geometry().top() - 1);
         }
     }
-    for (QWidget* inBar : {static_cast<QWidget*>(bar->FindEdit), static_cast<QWidget*>(bar->ReplaceEdit),
-                           static_cast<QWidget*>(bar->MatchCaseBox), static_cast<QWidget*>(bar->ReplaceAllButton),
-                           static_cast<QWidget*>(bar->LineEdit)}) {
+    for (QWidget* inBar :
+         {static_cast<QWidget*>(bar->FindEdit), static_cast<QWidget*>(bar->ReplaceEdit),
+          static_cast<QWidget*>(bar->MatchCaseBox), static_cast<QWidget*>(bar->ReplaceAllButton),
+          static_cast<QWidget*>(bar->LineEdit)}) {
         QTest::keyClick(memo, inBar == bar->LineEdit ? Qt::Key_G : Qt::Key_H, Qt::ControlModifier);
         inBar->setFocus();
         key(Qt::Key_Escape);

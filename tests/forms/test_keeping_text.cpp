@@ -112,7 +112,7 @@ TEST_F(KeepingText, ClosingChangedTextAsksAndEachAnswerDoesWhatItSays) {
     };
     const Row rows[] = {
         {"Да", "out.htm", true, "typed", nullptr},
-        {"Да", std::nullopt, false, nullptr, nullptr},   // the save dialog cancelled
+        {"Да", std::nullopt, false, nullptr, nullptr},                 // the save dialog cancelled
         {"Да", "none/out.htm", false, nullptr, "Cannot create file "}, // the save fails
         {"Нет", std::nullopt, true, nullptr, nullptr},
         {"Отмена", std::nullopt, false, nullptr, nullptr},
@@ -150,21 +150,25 @@ TEST_F(KeepingText, TextAsLoadedSavedOrInsertedClosesAtOnce) {
     };
     const Row rows[] = {
         {"nothing typed", [] {}},
-        {"opened", [this] {
+        {"opened",
+         [this] {
              typeIntoEditor("x");
              answers = {folder.file("page.htm")};
              click(Form1->ToolButton1);
          }},
-        {"saved", [this] {
+        {"saved",
+         [this] {
              typeIntoEditor("x");
              answers = {folder.file("saved.htm")};
              click(Form1->ToolButton2);
          }},
-        {"base code inserted", [this] {
+        {"base code inserted",
+         [this] {
              typeIntoEditor("x");
              choose(Form1->N8);
          }},
-        {"typing undone", [this] {
+        {"typing undone",
+         [this] {
              typeIntoEditor("xy");
              key(Qt::Key_Z);
              key(Qt::Key_Z);
@@ -189,10 +193,12 @@ TEST_F(KeepingText, OpenAndBaseCodeAreUndoneByCtrlZAndRedoneByCtrlY) {
         const char* replacement;
     };
     const Row rows[] = {
-        {"Открыть", [this] {
+        {"Открыть",
+         [this] {
              answers = {folder.file("page.htm")};
              click(Form1->ToolButton1);
-         }, "<p>Страница</p>"},
+         },
+         "<p>Страница</p>"},
         {"Вставить основной код", [this] { choose(Form1->N8); }, "<html>\r\n</html>"},
     };
     for (const Row& row : rows) {
@@ -294,7 +300,9 @@ TEST_F(KeepingText, TextThatCannotBeKeptStaysAndTheMessageNamesWhereItWouldHaveG
     };
     const Row rows[] = {
         {"a file in the folder's place",
-         [](const std::string& state) { QFile(QString::fromStdString(state)).open(QIODevice::WriteOnly); }},
+         [](const std::string& state) {
+             QFile(QString::fromStdString(state)).open(QIODevice::WriteOnly);
+         }},
         {"a folder open to others",
          [](const std::string& state) {
              QDir().mkpath(QString::fromStdString(state));
@@ -313,7 +321,8 @@ TEST_F(KeepingText, TextThatCannotBeKeptStaysAndTheMessageNamesWhereItWouldHaveG
         EXPECT_TRUE(app_->QueryEndSession(false));
         EXPECT_FALSE(app_->Terminated.get());
         ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_THAT(boxes.texts[0], testing::StartsWith("Cannot create file " + state + "/unsaved-"));
+        EXPECT_THAT(boxes.texts[0],
+                    testing::StartsWith("Cannot create file " + state + "/unsaved-"));
         EXPECT_THAT(boxes.texts[0], testing::EndsWith(".htm."));
         EXPECT_EQ(editor(), "моё");
         EXPECT_TRUE(Form1->Memo2->Modified.get());

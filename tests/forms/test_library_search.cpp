@@ -121,8 +121,7 @@ TEST_F(LibrarySearch, NamesComeFirstThenTheFirstLinesThenTheRestOfTheDescription
     };
     for (const Row& r : {Row{"ячейк", {"td — ячейка таблицы", "table — таблица"}},
                          Row{"T", {"table — таблица", "td — ячейка таблицы"}},
-                         Row{"таблица", {"table — таблица"}},
-                         Row{"нет такого", {}}}) {
+                         Row{"таблица", {"table — таблица"}}, Row{"нет такого", {}}}) {
         SCOPED_TRACE(r.typed);
         TagSearch->Edit1->clear();
         testing_support::type(TagSearch->Edit1, r.typed);
@@ -187,11 +186,11 @@ TEST_F(LibrarySearch, EscHidesAReferenceWindowButNotTheAddTagWindow) {
         QWidget* control;
         bool hides;
     };
-    for (const Row& r : {Row{Form2, Form2->Memo1, true}, Row{Form3, Form3->ListBox1, true},
-                         Row{Form4, Form4->Memo1, true}, Row{Form5, Form5->Memo1, true},
-                         Row{CssSearch, CssSearch->Edit1, true},
-                         Row{CssSearch, CssSearch->ListBox1, true},
-                         Row{Form6, Form6->Memo1, false}, Row{Form6, Form6->Edit1, false}}) {
+    for (const Row& r :
+         {Row{Form2, Form2->Memo1, true}, Row{Form3, Form3->ListBox1, true},
+          Row{Form4, Form4->Memo1, true}, Row{Form5, Form5->Memo1, true},
+          Row{CssSearch, CssSearch->Edit1, true}, Row{CssSearch, CssSearch->ListBox1, true},
+          Row{Form6, Form6->Memo1, false}, Row{Form6, Form6->Edit1, false}}) {
         SCOPED_TRACE(r.control->objectName().toStdString() + " of " +
                      r.window->objectName().toStdString());
         show(r.window);

@@ -31,8 +31,8 @@ protected:
         previousRuntime_ = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
         QDir().mkpath(QString::fromStdString(folder.file("site")));
-        ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(
-            QString::fromStdString(folder.file("site/pic.png"))));
+        ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32)
+                        .save(QString::fromStdString(folder.file("site/pic.png"))));
         folder.write("site/page.htm", kPage);
         startShown();
         answers = {folder.file("site/page.htm")};
@@ -50,7 +50,8 @@ protected:
     // The folders the program made in the runtime folder.
     std::vector<std::string> made() const {
         std::vector<std::string> out;
-        for (const QString& name : QDir(runtime_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString& name :
+             QDir(runtime_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
             out.push_back(name.toStdString());
         return out;
     }
@@ -85,8 +86,8 @@ protected:
     static constexpr const char* kTyped = "<p>Привет, мир: ё и 中</p>";
 
     std::vector<std::string> urls;
-    core::Seam<vcl::OpenUrl>::Replacement desktop_ = vcl::openUrlSeam.replace(
-        [this](const std::string& url) {
+    core::Seam<vcl::OpenUrl>::Replacement desktop_ =
+        vcl::openUrlSeam.replace([this](const std::string& url) {
             urls.push_back(url);
             return true;
         });
@@ -111,7 +112,8 @@ TEST_F(Preview, F5ShowsTheTextAsItStandsFromAPrivateCopyThatLoadsWhatLiesBesideT
     const std::string page = kPage;
     const std::string head = "<head>";
     const std::size_t at = page.find(head) + head.size();
-    EXPECT_EQ(read(copy), page.substr(0, at) + "<meta charset=\"windows-1251\"><base href=\"file://" +
+    EXPECT_EQ(read(copy), page.substr(0, at) +
+                              "<meta charset=\"windows-1251\"><base href=\"file://" +
                               folder.file("site") + "/\">" + page.substr(at) + cp(kTyped));
     // Nothing beside the user's files, nothing saved.
     EXPECT_THAT(filesIn(folder.file("site")), ElementsAre("page.htm", "pic.png"));
@@ -145,9 +147,9 @@ TEST_F(Preview, ADesktopThatCannotOpenItIsReported) {
     auto refusing = vcl::openUrlSeam.replace([](const std::string&) { return false; });
     QTest::keyClick(Form1->Memo2, Qt::Key_F5);
     ASSERT_EQ(made().size(), 1u);
-    EXPECT_THAT(boxes.texts, ElementsAre("Не удалось открыть в браузере файл " +
-                                         runtime_.path().toStdString() + "/" + made()[0] +
-                                         "/preview.htm."));
+    EXPECT_THAT(boxes.texts,
+                ElementsAre("Не удалось открыть в браузере файл " + runtime_.path().toStdString() +
+                            "/" + made()[0] + "/preview.htm."));
 }
 
 // Debian's Chromium, run headless on the copy: the page it builds holds the pane's text, and
@@ -161,9 +163,14 @@ TEST_F(Preview, ARealBrowserShowsThePanesTextAndThePictureBesideTheDocument) {
     ASSERT_EQ(urls.size(), 1u);
 
     QTemporaryDir profile;
-    QStringList arguments = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                             "--disable-background-networking", "--disable-component-update",
-                             "--disable-sync", "--user-data-dir=" + profile.path()};
+    QStringList arguments = {"--headless",
+                             "--disable-gpu",
+                             "--disable-quic",
+                             "--no-first-run",
+                             "--disable-background-networking",
+                             "--disable-component-update",
+                             "--disable-sync",
+                             "--user-data-dir=" + profile.path()};
     // Its sandbox will not start for root; for anyone else it stays on.
     if (::geteuid() == 0)
         arguments << "--no-sandbox";

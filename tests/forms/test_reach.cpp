@@ -39,7 +39,7 @@ TEST_F(Reach, EveryControlOfAShrunkWindowStaysInsideIt) {
     start();
     librarySearch::show(core::search::Part::Tags);
     TagSearch->Hide();
-    const std::initializer_list<vcl::TForm*> forms = {Form1, Form2, Form3, Form4,
+    const std::initializer_list<vcl::TForm*> forms = {Form1, Form2, Form3,    Form4,
                                                       Form5, Form6, TagSearch};
     std::map<vcl::TForm*, QSize> designed;
     std::map<vcl::TForm*, std::map<QWidget*, QRect>> before;
@@ -69,7 +69,8 @@ TEST_F(Reach, EveryControlOfAShrunkWindowStaysInsideIt) {
             if (!bar->isVisibleTo(form))
                 continue;
             const QRect inWindow(bar->mapTo(client, QPoint(0, 0)), bar->size());
-            EXPECT_TRUE(client->rect().contains(inWindow)) << nameOf(bar->parentWidget()->parentWidget());
+            EXPECT_TRUE(client->rect().contains(inWindow))
+                << nameOf(bar->parentWidget()->parentWidget());
         }
     }
     // The buttons end before the folder list, which lies over the end of the toolbar, and a
@@ -113,12 +114,14 @@ TEST_F(Reach, TheDialogsStartInTheDocumentsFolderUntilAFolderIsChosen) {
     auto recording = vcl::TFileDialog::answerSeam.replace(
         [&](const vcl::TFileDialog& d) -> std::optional<std::string> {
             startsIn.push_back(d.StartFolder());
-            return startsIn.size() == 1 ? std::optional(folder.file("pages/new.htm")) : std::nullopt;
+            return startsIn.size() == 1 ? std::optional(folder.file("pages/new.htm"))
+                                        : std::nullopt;
         });
     startShown();
     click(Form1->ToolButton2);
     click(Form1->ToolButton1);
-    EXPECT_EQ(startsIn, (std::vector<std::string>{folder.file("home/Documents"), folder.file("pages")}));
+    EXPECT_EQ(startsIn,
+              (std::vector<std::string>{folder.file("home/Documents"), folder.file("pages")}));
     EXPECT_TRUE(folder.exists("pages/new.htm"));
     qputenv("HOME", home);
     config.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", config);

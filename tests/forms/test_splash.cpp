@@ -141,55 +141,72 @@ const HKEY HKLM = HKEY_LOCAL_MACHINE;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplashRegistry,
-    testing::Values(
-        RegistryCase{"OwnerAndOrganisation",
-                     [](R& r) {
-                         r.setString(HKLM, kKey, "RegisteredOwner",
-                                     core::cp1251::encodeFromUtf8("Пётр Иванов"));
-                         r.setString(HKLM, kKey, "RegisteredOrganization",
-                                     core::cp1251::encodeFromUtf8("ООО «Ромашка»"));
-                     },
-                     "Пётр Иванов", "ООО «Ромашка»", {}},
-        RegistryCase{"MissingKey", [](R&) {}, "", "", {}},
-        RegistryCase{"NoFullAccessToTheKey",
-                     [](R& r) {
-                         r.setString(HKLM, kKey, "RegisteredOwner", "Owner");
-                         r.addKey(HKLM, kKey, false);
-                     },
-                     "", "", {}},
-        RegistryCase{"MissingOrganisation",
-                     [](R& r) { r.setString(HKLM, kKey, "RegisteredOwner", "Owner"); }, "Owner",
-                     "", {}},
-        RegistryCase{"NumericOwner",
-                     [](R& r) {
-                         r.setDword(HKLM, kKey, "RegisteredOwner", 1);
-                         r.setString(HKLM, kKey, "RegisteredOrganization", "Org");
-                     },
-                     "UserName", "Organisation", {"Invalid data type for 'RegisteredOwner'"}},
-        RegistryCase{"BinaryOrganisation",
-                     [](R& r) {
-                         r.setString(HKLM, kKey, "RegisteredOwner", "Owner");
-                         r.setValue(HKLM, kKey, "RegisteredOrganization", REG_BINARY, "Org");
-                     },
-                     "Owner", "Organisation", {"Invalid data type for 'RegisteredOrganization'"}},
-        RegistryCase{"ExpandableUnexpanded",
-                     [](R& r) {
-                         r.setExpandString(HKLM, kKey, "RegisteredOwner", "%USERNAME%");
-                         r.setExpandString(HKLM, kKey, "RegisteredOrganization", "%USERDOMAIN%");
-                     },
-                     "%USERNAME%", "%USERDOMAIN%", {}},
-        RegistryCase{"EmbeddedNul",
-                     [](R& r) {
-                         r.setValue(HKLM, kKey, "RegisteredOwner", REG_SZ,
-                                    std::string("Ann\0Bob\0", 8));
-                     },
-                     "Ann", "", {}},
-        RegistryCase{"EmptyData",
-                     [](R& r) {
-                         r.setString(HKLM, kKey, "RegisteredOwner", "");
-                         r.setValue(HKLM, kKey, "RegisteredOrganization", REG_SZ, "");
-                     },
-                     "", "", {}}),
+    testing::Values(RegistryCase{"OwnerAndOrganisation",
+                                 [](R& r) {
+                                     r.setString(HKLM, kKey, "RegisteredOwner",
+                                                 core::cp1251::encodeFromUtf8("Пётр Иванов"));
+                                     r.setString(HKLM, kKey, "RegisteredOrganization",
+                                                 core::cp1251::encodeFromUtf8("ООО «Ромашка»"));
+                                 },
+                                 "Пётр Иванов",
+                                 "ООО «Ромашка»",
+                                 {}},
+                    RegistryCase{"MissingKey", [](R&) {}, "", "", {}},
+                    RegistryCase{"NoFullAccessToTheKey",
+                                 [](R& r) {
+                                     r.setString(HKLM, kKey, "RegisteredOwner", "Owner");
+                                     r.addKey(HKLM, kKey, false);
+                                 },
+                                 "",
+                                 "",
+                                 {}},
+                    RegistryCase{"MissingOrganisation",
+                                 [](R& r) { r.setString(HKLM, kKey, "RegisteredOwner", "Owner"); },
+                                 "Owner",
+                                 "",
+                                 {}},
+                    RegistryCase{"NumericOwner",
+                                 [](R& r) {
+                                     r.setDword(HKLM, kKey, "RegisteredOwner", 1);
+                                     r.setString(HKLM, kKey, "RegisteredOrganization", "Org");
+                                 },
+                                 "UserName",
+                                 "Organisation",
+                                 {"Invalid data type for 'RegisteredOwner'"}},
+                    RegistryCase{"BinaryOrganisation",
+                                 [](R& r) {
+                                     r.setString(HKLM, kKey, "RegisteredOwner", "Owner");
+                                     r.setValue(HKLM, kKey, "RegisteredOrganization", REG_BINARY,
+                                                "Org");
+                                 },
+                                 "Owner",
+                                 "Organisation",
+                                 {"Invalid data type for 'RegisteredOrganization'"}},
+                    RegistryCase{"ExpandableUnexpanded",
+                                 [](R& r) {
+                                     r.setExpandString(HKLM, kKey, "RegisteredOwner", "%USERNAME%");
+                                     r.setExpandString(HKLM, kKey, "RegisteredOrganization",
+                                                       "%USERDOMAIN%");
+                                 },
+                                 "%USERNAME%",
+                                 "%USERDOMAIN%",
+                                 {}},
+                    RegistryCase{"EmbeddedNul",
+                                 [](R& r) {
+                                     r.setValue(HKLM, kKey, "RegisteredOwner", REG_SZ,
+                                                std::string("Ann\0Bob\0", 8));
+                                 },
+                                 "Ann",
+                                 "",
+                                 {}},
+                    RegistryCase{"EmptyData",
+                                 [](R& r) {
+                                     r.setString(HKLM, kKey, "RegisteredOwner", "");
+                                     r.setValue(HKLM, kKey, "RegisteredOrganization", REG_SZ, "");
+                                 },
+                                 "",
+                                 "",
+                                 {}}),
     [](const testing::TestParamInfo<RegistryCase>& row) { return std::string(row.param.name); });
 
 // ---- layout
@@ -227,11 +244,10 @@ TEST_F(Splash, DesignedWindowAndControls) {
         EXPECT_EQ(row.label->parentWidget(), Logo->Panel1);
         EXPECT_EQ(row.label->Caption.get(), row.caption);
         EXPECT_EQ(row.label->text().toStdString(), row.caption);
-        EXPECT_EQ(row.label->geometry(),
-                  QRect(row.left, row.top,
-                        row.label->fontMetrics().horizontalAdvance(
-                            QString::fromStdString(row.caption)),
-                        13));
+        EXPECT_EQ(row.label->geometry(), QRect(row.left, row.top,
+                                               row.label->fontMetrics().horizontalAdvance(
+                                                   QString::fromStdString(row.caption)),
+                                               13));
         EXPECT_TRUE(row.label->autoFillBackground()); // opaque
     }
 

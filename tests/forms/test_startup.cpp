@@ -20,8 +20,8 @@ TEST_F(Startup, InAnEmptyFolderReportsTheTagListThenShowsTheSplashThenTheEditor)
     EXPECT_THAT(boxes.captions, testing::Each(vcl::processTitle()));
 
     // All seven exist, hidden, the editor window first and main.
-    for (vcl::TForm* form : std::initializer_list<vcl::TForm*>{Form1, Form2, Form3, Form4, Form5,
-                                                                Form6, Logo}) {
+    for (vcl::TForm* form :
+         std::initializer_list<vcl::TForm*>{Form1, Form2, Form3, Form4, Form5, Form6, Logo}) {
         ASSERT_NE(form, nullptr);
         EXPECT_TRUE(form->isHidden()) << form->objectName().toStdString();
     }
@@ -123,7 +123,7 @@ TEST_F(Startup, EveryWindowOpensInsideItsScreen) {
         QPoint place;
         QSize client;
     };
-    const Row rows[] = {{Form1, {9, 72}, {1014, 591}},  {Form2, {362, 183}, {497, 210}},
+    const Row rows[] = {{Form1, {9, 72}, {1014, 591}},   {Form2, {362, 183}, {497, 210}},
                         {Form3, {192, 129}, {699, 481}}, {Form4, {192, 133}, {479, 255}},
                         {Form5, {190, 171}, {688, 453}}, {Form6, {156, 217}, {688, 453}},
                         {Logo, {0, 0}, {396, 177}}};
@@ -133,14 +133,13 @@ TEST_F(Startup, EveryWindowOpensInsideItsScreen) {
         r.form->Show();
         // The frame as designed: the outer size less the client area, the menu bar aside.
         const QSize frame(r.form->Width - r.form->ClientWidth,
-                          r.form->Height - r.form->ClientHeight -
-                              (r.form == Form1 ? 19 : 0));
+                          r.form->Height - r.form->ClientHeight - (r.form == Form1 ? 19 : 0));
         const QRect area = r.form->screen()->availableGeometry();
         const QRect opened(r.form->pos(), r.form->size() + frame);
         EXPECT_TRUE(area.contains(opened)) << "opened " << opened.x() << "," << opened.y() << " "
                                            << opened.width() << "x" << opened.height();
-        const QRect designed(r.place, r.client + QSize(0, r.form->height() - r.form->ClientHeight) +
-                                          frame);
+        const QRect designed(r.place,
+                             r.client + QSize(0, r.form->height() - r.form->ClientHeight) + frame);
         if (r.form != Logo && area.contains(designed)) {
             EXPECT_EQ(r.form->pos(), r.place);
             EXPECT_EQ(r.form->ClientArea()->size(), r.client);

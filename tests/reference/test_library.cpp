@@ -1,8 +1,8 @@
 // The shipped library as the build writes it, read byte for byte.
+#include "PaneFit.h"
 #include "core/Cp1251.h"
 #include "core/LineList.h"
 #include "core/Utf8.h"
-#include "PaneFit.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <set>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 namespace fsys = std::filesystem;
@@ -69,14 +69,17 @@ struct Part {
 void PrintTo(const Part& part, std::ostream* os) { *os << part.listFile; }
 
 const std::vector<Part> kParts = {
-    {"Теги.txt", "Data",
+    {"Теги.txt",
+     "Data",
      {"html-elements.txt", "html-elements-obsolete.txt", "html-tag-names-extra.txt",
       "html-elements-other.txt"},
      "Теги"},
     {"CSS.txt", "Data-CSS", {"css-properties.txt", "css-shipped.txt", "css-legacy.txt"}, "CSS"},
     {"Sv.txt", "Dhtml", {"dhtml-properties.txt"}, "Свойства"},
     {"Filter.txt", "Dhtml", {"dhtml-filters.txt"}, "Фильтры"},
-    {"Event.txt", "Dhtml", {"event-handlers.txt", "event-handlers-legacy.txt", "events-shipped.txt"},
+    {"Event.txt",
+     "Dhtml",
+     {"event-handlers.txt", "event-handlers-legacy.txt", "events-shipped.txt"},
      "События"},
 };
 
@@ -104,8 +107,8 @@ std::vector<std::string> shownLines(const fsys::path& file) {
 }
 
 struct Vocabulary {
-    std::set<std::string> headings;                     // UTF-8
-    std::vector<std::string> order;                     // the headings as listed
+    std::set<std::string> headings; // UTF-8
+    std::vector<std::string> order; // the headings as listed
     struct Avoided {
         std::string term;    // lowered Windows-1251, as it is searched for
         std::string written; // UTF-8, as the vocabulary writes it
@@ -122,7 +125,8 @@ std::string trimmed(std::string s) {
 
 Vocabulary readVocabulary() {
     Vocabulary v;
-    std::istringstream in(readBytes(fsys::path(TEGOPLET_SOURCE_DIR) / "reference" / "vocabulary.txt"));
+    std::istringstream in(
+        readBytes(fsys::path(TEGOPLET_SOURCE_DIR) / "reference" / "vocabulary.txt"));
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("heading:", 0) == 0) {
             v.headings.insert(trimmed(line.substr(8)));
@@ -262,33 +266,31 @@ TEST_P(LibraryPart, EveryListedNameHasAnEntryAndEveryEntryADescription) {
     // that name: onfocusin stands for focusin.
     for (const char* list : part.coverage)
         for (const std::string& name : namesOf(list))
-            EXPECT_TRUE(unique.count(name) || (part.folder == std::string("Dhtml") &&
-                                               unique.count("on" + name)))
+            EXPECT_TRUE(unique.count(name) ||
+                        (part.folder == std::string("Dhtml") && unique.count("on" + name)))
                 << shown(name) << " of " << list << " is missing";
 
     for (const std::string& entry : entries) {
         // The name must be usable as a file name on Windows, where the library comes from.
         EXPECT_FALSE(entry.empty()) << part.listFile;
         EXPECT_EQ(entry.find_first_of("<>:\"|?*\\/"), std::string::npos) << shown(entry);
-        EXPECT_TRUE(std::none_of(entry.begin(), entry.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 32; }))
-            << shown(entry);
+        EXPECT_TRUE(std::none_of(entry.begin(), entry.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 32;
+        })) << shown(entry);
         EXPECT_TRUE(entry.back() != '.' && entry.back() != ' ' && entry.front() != ' ')
             << shown(entry);
-        const fsys::path description =
-            kLibrary / part.folder / fsys::u8path(shown(entry) + ".txt");
+        const fsys::path description = kLibrary / part.folder / fsys::u8path(shown(entry) + ".txt");
         EXPECT_TRUE(fsys::is_regular_file(description) && fsys::file_size(description) > 0)
             << "no description for " << shown(entry) << " in " << part.folder;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, LibraryPart, testing::ValuesIn(kParts),
-                         [](const auto& row) {
-                             std::string name = row.param.folder;
-                             name += std::to_string(row.index);
-                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Parts, LibraryPart, testing::ValuesIn(kParts), [](const auto& row) {
+    std::string name = row.param.folder;
+    name += std::to_string(row.index);
+    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+    return name;
+});
 
 TEST(Library, EveryDescriptionBelongsToAnEntryAndNoTwoDifferOnlyInCase) {
     std::map<std::string, std::set<std::string>> entriesByFolder;
@@ -372,15 +374,16 @@ bool hasCyrillic(const std::string& s) {
 
 bool startsLowerCase(const std::string& s) {
     const std::u32string c = core::utf8::decode(s.substr(0, 4));
-    return !c.empty() && ((c[0] >= U'a' && c[0] <= U'z') || (c[0] >= 0x430 && c[0] <= 0x44F) ||
-                          c[0] == 0x451);
+    return !c.empty() &&
+           ((c[0] >= U'a' && c[0] <= U'z') || (c[0] >= 0x430 && c[0] <= 0x44F) || c[0] == 0x451);
 }
 
 // Letters and digits, as a reader counts a word's length.
 std::size_t lettersOf(const std::string& s) {
     std::size_t n = 0;
     for (char32_t c : core::utf8::decode(s))
-        n += (c < 128 && (std::isalnum(static_cast<int>(c)) || c == '_')) || (c >= 0x400 && c <= 0x4FF);
+        n += (c < 128 && (std::isalnum(static_cast<int>(c)) || c == '_')) ||
+             (c >= 0x400 && c <= 0x4FF);
     return n;
 }
 
@@ -429,7 +432,8 @@ bool looksLikeCode(const std::string& line) {
          s.find('=') != std::string::npos || s.find(' ') == std::string::npos))
         return true;
     for (const char* end : {");", "(", "{"})
-        if (s.size() >= std::strlen(end) && s.compare(s.size() - std::strlen(end), std::string::npos, end) == 0)
+        if (s.size() >= std::strlen(end) &&
+            s.compare(s.size() - std::strlen(end), std::string::npos, end) == 0)
             return true;
     return !hasCyrillic(s) && s.find_first_of("<>=;:(){}&|$") != std::string::npos;
 }
@@ -486,19 +490,21 @@ TEST(Library, LinesAreLaidOutByTheAuthoringRules) {
                     before = nullptr; // an empty line between
                 if (section.heading.empty()) {
                     if (number > 1 && indent != 4)
-                        found << "\n  " << number << ": the definition goes on indented four: " << line;
+                        found << "\n  " << number
+                              << ": the definition goes on indented four: " << line;
                     before = &line;
                     beforeNumber = number;
                     continue;
                 }
-                const bool code = section.heading == "Пример" ||
-                                  (section.heading == "Синтаксис" && looksLikeCode(line) &&
-                                   !isItem(strip(line)));
+                const bool code =
+                    section.heading == "Пример" ||
+                    (section.heading == "Синтаксис" && looksLikeCode(line) && !isItem(strip(line)));
                 if (code) {
                     if (before && (section.heading == "Пример" || looksLikeCode(*before))) {
                         const std::size_t above = indentOf(*before);
                         if (indent > above + 4 || (indent > above && (indent - above) % 2))
-                            found << "\n  " << number << ": lined up under the line above: " << line;
+                            found << "\n  " << number
+                                  << ": lined up under the line above: " << line;
                     }
                     inItem = false;
                 } else {
@@ -507,13 +513,15 @@ TEST(Library, LinesAreLaidOutByTheAuthoringRules) {
                             inItem = isItem(strip(line));
                         else if (inItem && !strip(*before).ends_with("\u2026") &&
                                  line.find(kDash) == std::string::npos)
-                            found << "\n  " << number << ": an item goes on indented four: " << line;
+                            found << "\n  " << number
+                                  << ": an item goes on indented four: " << line;
                     }
                     if (before && line.find(' ', indent) == std::string::npos &&
                         lettersOf(line) <= 4 && (indent == 2 || indent == 4) &&
                         strip(line).front() != '<' && before->find('<') == std::string::npos &&
                         !looksLikeCode(line) && hasCyrillic(*before) && continues(*before, line))
-                        found << "\n  " << number << ": one short word ends the paragraph: " << line;
+                        found << "\n  " << number
+                              << ": one short word ends the paragraph: " << line;
                 }
                 before = &line;
                 beforeNumber = number;
@@ -537,14 +545,16 @@ TEST(Library, CssValuePlaceholdersAreRussian) {
             if (section.heading == "Пример")
                 continue;
             for (const auto& [number, line] : section.lines)
-                for (std::size_t at = line.find('<'); at != std::string::npos; at = line.find('<', at + 1)) {
+                for (std::size_t at = line.find('<'); at != std::string::npos;
+                     at = line.find('<', at + 1)) {
                     const std::size_t end = line.find('>', at);
                     if (end == std::string::npos)
                         break;
                     const std::string name = line.substr(at + 1, end - at - 1);
-                    const bool latin = !name.empty() && std::islower(static_cast<unsigned char>(name[0])) &&
-                                       name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") ==
-                                           std::string::npos;
+                    const bool latin =
+                        !name.empty() && std::islower(static_cast<unsigned char>(name[0])) &&
+                        name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") ==
+                            std::string::npos;
                     EXPECT_FALSE(latin && name.size() > 1 && !elements.count(name))
                         << inLibrary(file) << ":" << number << ": <" << name << "> is not Russian";
                 }
@@ -606,9 +616,8 @@ TEST(Library, SupportAndSeeAlsoNameBrowsersAndEntriesTheLibraryHolds) {
                     for (const auto& [number, line] : section.lines) {
                         const std::string text = strip(line);
                         const std::size_t colon = text.find(": ");
-                        const bool captioned =
-                            indentOf(line) == 2 && colon != std::string::npos &&
-                            byCaption.count(text.substr(0, colon));
+                        const bool captioned = indentOf(line) == 2 && colon != std::string::npos &&
+                                               byCaption.count(text.substr(0, colon));
                         if (captioned)
                             groups.push_back({text.substr(0, colon), text.substr(colon + 2)});
                         else if (groups.empty() || strip(groups.back().second).ends_with("."))
@@ -646,5 +655,6 @@ TEST(Library, TheBuiltLibraryHoldsEverySourceAndNoOtherFile) {
     for (const std::string& name : fromSources)
         EXPECT_TRUE(built.count(name)) << name << " is not in the built library";
     for (const std::string& name : built)
-        EXPECT_TRUE(fromSources.count(name)) << name << " is in the built library but has no source";
+        EXPECT_TRUE(fromSources.count(name))
+            << name << " is in the built library but has no source";
 }

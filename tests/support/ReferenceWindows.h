@@ -66,7 +66,6 @@ protected:
         QTest::keyClick(popup ? popup : focus(), k, modifiers);
     }
 
-
     void remove(const std::string& name) const {
         ASSERT_TRUE(QFile::remove(QString::fromStdString(folder.file(name))));
     }

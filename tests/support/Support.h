@@ -3,8 +3,8 @@
 #include <core/Clock.h>
 #include <vcl/Application.h>
 
-#include <QAccessible>
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>

@@ -28,15 +28,9 @@ inline std::string octal(mode_t mode) {
 inline std::string file(std::string_view bytes, mode_t mode = 0644) {
     return "f " + octal(mode) + " " + std::string(bytes);
 }
-inline std::string folder(mode_t mode = 0755) {
-    return "d " + octal(mode);
-}
-inline std::string link(std::string_view target) {
-    return "l " + std::string(target);
-}
-inline std::string fifo(mode_t mode = 0644) {
-    return "p " + octal(mode);
-}
+inline std::string folder(mode_t mode = 0755) { return "d " + octal(mode); }
+inline std::string link(std::string_view target) { return "l " + std::string(target); }
+inline std::string fifo(mode_t mode = 0644) { return "p " + octal(mode); }
 
 inline std::string bytesOf(const std::string& path) {
     std::string out;

@@ -55,7 +55,8 @@ TEST(Panes, LimitIsWhereThePaneStartsToScrollSideways) {
         while (panes.widths(pane, line + "i").front() <= limit)
             line += "i";
         EXPECT_FALSE(scrollsSideways(panes, pane, line)) << fit::paneName(pane) << " " << limit;
-        EXPECT_TRUE(scrollsSideways(panes, pane, line + "i")) << fit::paneName(pane) << " " << limit;
+        EXPECT_TRUE(scrollsSideways(panes, pane, line + "i"))
+            << fit::paneName(pane) << " " << limit;
         // The measure that rewrapping uses agrees with the layout.
         EXPECT_EQ(panes.width(pane, line), panes.widths(pane, line).front());
     }
@@ -151,7 +152,7 @@ TEST_F(Fitcheck, ReadsTheBuiltLibraryAsWindows1251) {
 
 TEST_F(Fitcheck, WrapRewrapsProseInPlaceAndListsTheCodeLeft) {
     const Outcome run = fitcheck({"--wrap", QString::fromStdString(css("wide.txt")),
-                              QString::fromStdString(css("fits.txt"))});
+                                  QString::fromStdString(css("fits.txt"))});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out.find(":4: "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("(code: wrap by hand): "

@@ -15,9 +15,9 @@
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing_support::accessible;
 using testing_support::ErrorBoxes;
 using testing_support::Folder;
-using testing_support::accessible;
 
 namespace {
 
@@ -229,8 +229,7 @@ TEST(ControlAccessibility, WindowsPanelsAndToolbarsReportTheirRole) {
     off->OnClick = [&](vcl::TObject*) { ++clicks; };
     accessible(open)->actionInterface()->doAction(press);
     accessible(off)->actionInterface()->doAction(press);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return clicks >= 1 && testing_support::buttonsUp(&form); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks >= 1 && testing_support::buttonsUp(&form); }));
     EXPECT_EQ(clicks, 1);
 }
 

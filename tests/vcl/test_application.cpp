@@ -7,16 +7,16 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QClipboard>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
-#include <QWindow>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gmock/gmock.h>
 
@@ -68,9 +68,11 @@ TEST(Dispatch, ShowsEveryFailureInTheErrorBoxAndGoesOn) {
     vcl::dispatch([] { throw std::runtime_error("runtime"); });
     vcl::dispatch([] { throw 42; });
     vcl::dispatch([] {});
-    EXPECT_THAT(boxes.texts, ElementsAre("Cannot open file C:\\a.txt.", "List index out of bounds (-1)",
-                                         "runtime.", "Unknown failure."));
-    // The caption is the title of the running executable, vcl_tests, whose first letter keeps its case.
+    EXPECT_THAT(boxes.texts,
+                ElementsAre("Cannot open file C:\\a.txt.", "List index out of bounds (-1)",
+                            "runtime.", "Unknown failure."));
+    // The caption is the title of the running executable, vcl_tests, whose first letter keeps its
+    // case.
     EXPECT_THAT(boxes.captions, testing::Each(std::string("vcl_tests")));
 }
 
@@ -148,7 +150,8 @@ TEST(Dispatch, ALongPathWrapsInsideTheBoxAndTheTextIsTheMessage) {
             box->buttons().first()->click();
         });
         vcl::showException("Cannot open file " + path);
-        const QString message = QString::fromStdString(core::errorBoxText("Cannot open file " + path));
+        const QString message =
+            QString::fromStdString(core::errorBoxText("Cannot open file " + path));
         EXPECT_EQ(text, message);
         EXPECT_EQ(heard, message);
         EXPECT_EQ(copied, message);
@@ -309,19 +312,47 @@ TEST_F(Forms, AWindowOpensInsideTheScreenItIsPlacedOn) {
     // for a fixed border, nothing without one.
     for (const Case& c : {
              Case{"fits, unchanged", {9, 72}, {1014, 591}, vcl::bsSizeable, {9, 72}, {1014, 591}},
-             Case{"past the right edge, moved in", {1000, 500}, {688, 453}, vcl::bsSizeable,
-                  {1280 - 696, 500}, {688, 453}},
-             Case{"above and left, moved in", {-40, -30}, {300, 200}, vcl::bsSizeable, {0, 0},
+             Case{"past the right edge, moved in",
+                  {1000, 500},
+                  {688, 453},
+                  vcl::bsSizeable,
+                  {1280 - 696, 500},
+                  {688, 453}},
+             Case{"above and left, moved in",
+                  {-40, -30},
+                  {300, 200},
+                  vcl::bsSizeable,
+                  {0, 0},
                   {300, 200}},
-             Case{"too large, shrunk", {0, 0}, {1400, 1100}, vcl::bsSizeable, {0, 0},
+             Case{"too large, shrunk",
+                  {0, 0},
+                  {1400, 1100},
+                  vcl::bsSizeable,
+                  {0, 0},
                   {1280 - 8, 1024 - 27}},
-             Case{"scaled screen, shrunk", {1289, 72}, {1014, 591}, vcl::bsSizeable, {1280, 0},
+             Case{"scaled screen, shrunk",
+                  {1289, 72},
+                  {1014, 591},
+                  vcl::bsSizeable,
+                  {1280, 0},
                   {640 - 8, 512 - 27}},
-             Case{"scaled screen, fixed border", {1300, 300}, {497, 210}, vcl::bsSingle,
-                  {1300, 512 - 235}, {497, 210}},
-             Case{"fixed border too large", {1280, 0}, {700, 600}, vcl::bsSingle, {1280, 0},
+             Case{"scaled screen, fixed border",
+                  {1300, 300},
+                  {497, 210},
+                  vcl::bsSingle,
+                  {1300, 512 - 235},
+                  {497, 210}},
+             Case{"fixed border too large",
+                  {1280, 0},
+                  {700, 600},
+                  vcl::bsSingle,
+                  {1280, 0},
                   {640 - 6, 512 - 25}},
-             Case{"no border", {1600, 400}, {396, 177}, vcl::bsNone, {1920 - 396, 512 - 177},
+             Case{"no border",
+                  {1600, 400},
+                  {396, 177},
+                  vcl::bsNone,
+                  {1920 - 396, 512 - 177},
                   {396, 177}},
          }) {
         SCOPED_TRACE(c.name);

@@ -124,10 +124,10 @@ TEST(Panel, DockedControlsStackAlongEachEdgeInTheOrderTheyWereMade) {
         vcl::TAlign align;
         int width, height;
     };
-    const Made made[] = {{"Top1", vcl::alTop, 10, 20},   {"Left1", vcl::alLeft, 30, 10},
+    const Made made[] = {{"Top1", vcl::alTop, 10, 20},       {"Left1", vcl::alLeft, 30, 10},
                          {"Bottom1", vcl::alBottom, 10, 40}, {"Fill", vcl::alClient, 10, 10},
-                         {"Top2", vcl::alTop, 10, 15},   {"Right1", vcl::alRight, 50, 10},
-                         {"Left2", vcl::alLeft, 25, 10}, {"Bottom2", vcl::alBottom, 10, 5}};
+                         {"Top2", vcl::alTop, 10, 15},       {"Right1", vcl::alRight, 50, 10},
+                         {"Left2", vcl::alLeft, 25, 10},     {"Bottom2", vcl::alBottom, 10, 5}};
     std::map<std::string, vcl::TPanel*> panel;
     for (const Made& m : made) {
         panel[m.name] = new vcl::TPanel(&form, m.name);
@@ -143,9 +143,8 @@ TEST(Panel, DockedControlsStackAlongEachEdgeInTheOrderTheyWereMade) {
         return out;
     };
     const std::map<std::string, QRect> designed{
-        {"Top1", {0, 0, 400, 20}},     {"Top2", {0, 20, 400, 15}},
-        {"Bottom1", {0, 260, 400, 40}}, {"Bottom2", {0, 255, 400, 5}},
-        {"Left1", {0, 35, 30, 220}},   {"Left2", {30, 35, 25, 220}},
+        {"Top1", {0, 0, 400, 20}},      {"Top2", {0, 20, 400, 15}},  {"Bottom1", {0, 260, 400, 40}},
+        {"Bottom2", {0, 255, 400, 5}},  {"Left1", {0, 35, 30, 220}}, {"Left2", {30, 35, 25, 220}},
         {"Right1", {350, 35, 50, 220}}, {"Fill", {55, 35, 295, 220}}};
     EXPECT_EQ(placed(), designed);
 
@@ -401,8 +400,8 @@ TEST(ToolBar, AShortCutPressesTheButtonFromAnywhereInItsWindow) {
     QTest::keyClick(edit, Qt::Key_F1);
     QTest::keyClick(edit, Qt::Key_I, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_O); // the letter alone is typed
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return pressed.size() >= 2 && testing_support::buttonsUp(&form); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return pressed.size() >= 2 && testing_support::buttonsUp(&form); }));
     EXPECT_THAT(pressed, ElementsAre("ToolButton1", "ToolButton4"));
     EXPECT_EQ(edit->text(), "o");
     EXPECT_TRUE(edit->hasFocus());

@@ -12,11 +12,8 @@
 // list entries and a name no file can have.
 TEST(Edit, PasteStopsAtTheFirstLineBreak) {
     const std::pair<QString, std::string> rows[] = {
-        {"ab\r\ncd\nef", "xab|"},
-        {"ab\ncd", "xab|"},
-        {"ab\rcd", "xab|"},
-        {"\r\nab", "x|"},
-        {"plain", "xplain|"},
+        {"ab\r\ncd\nef", "xab|"}, {"ab\ncd", "xab|"},   {"ab\rcd", "xab|"},
+        {"\r\nab", "x|"},         {"plain", "xplain|"},
     };
     for (const auto& [clip, shown] : rows) {
         QWidget window;

@@ -3,9 +3,9 @@
 #include <vcl/ListBox.h>
 
 #include <QApplication>
-#include <core/Cp1251.h>
 #include <QTest>
 #include <QWidget>
+#include <core/Cp1251.h>
 
 #include <gmock/gmock.h>
 
@@ -128,8 +128,9 @@ TEST_F(ListBox, OnlyALeftPickMovesTheSelectionAndCtrlKeepsIt) {
         int row;
         int selected; // afterwards
     };
-    for (const Step& s : {Step{Qt::LeftButton, {}, 1, 1}, Step{Qt::LeftButton, Qt::ControlModifier, 1, 1},
-                          Step{Qt::RightButton, {}, 2, 1}, Step{Qt::MiddleButton, {}, 0, 1}}) {
+    for (const Step& s :
+         {Step{Qt::LeftButton, {}, 1, 1}, Step{Qt::LeftButton, Qt::ControlModifier, 1, 1},
+          Step{Qt::RightButton, {}, 2, 1}, Step{Qt::MiddleButton, {}, 0, 1}}) {
         QTest::mouseClick(list->viewport(), s.button, s.modifiers, at(s.row));
         EXPECT_EQ(list->ItemIndex, s.selected) << s.button << " on " << s.row;
     }

@@ -1,9 +1,9 @@
 #include "Support.h"
 
 #include <QAccessible>
+#include <QAccessibleEvent>
 #include <QApplication>
 #include <QMenu>
-#include <QAccessibleEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
@@ -43,9 +43,7 @@ struct LoadCase {
     std::string text; // UTF-8, as the pane shows it
 };
 
-void PrintTo(const LoadCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class MemoLoad : public Memo, public testing::WithParamInterface<LoadCase> {};
 
@@ -486,12 +484,14 @@ TEST_F(MemoReader, AReaderGetsTextCaretAndLinesInUtf16) {
     EXPECT_EQ(t->text(0, -1), QStringLiteral("Тег\r\n😀x\r\nend"));
     EXPECT_EQ(t->text(5, 8), QStringLiteral("😀x"));
     int start = 0, end = 0;
-    EXPECT_EQ(t->textAtOffset(7, QAccessible::LineBoundary, &start, &end), QStringLiteral("😀x\r\n"));
+    EXPECT_EQ(t->textAtOffset(7, QAccessible::LineBoundary, &start, &end),
+              QStringLiteral("😀x\r\n"));
     EXPECT_EQ(start, 5);
     EXPECT_EQ(end, 10);
     EXPECT_EQ(t->textBeforeOffset(7, QAccessible::LineBoundary, &start, &end),
               QStringLiteral("Тег\r\n"));
-    EXPECT_EQ(t->textAfterOffset(7, QAccessible::LineBoundary, &start, &end), QStringLiteral("end"));
+    EXPECT_EQ(t->textAfterOffset(7, QAccessible::LineBoundary, &start, &end),
+              QStringLiteral("end"));
     EXPECT_EQ(start, 10);
     EXPECT_EQ(t->textAtOffset(1, QAccessible::WordBoundary, &start, &end), QStringLiteral("Тег"));
     t->setCursorPosition(7);
@@ -569,16 +569,21 @@ TEST_F(Memo, AddedCommandsFollowTheStandardItemsAndWorkFromTheirKeys) {
     bool usable = false;
     memo->AddCommand({.Caption = "Найти", .ShortCut = "Ctrl+K", .OnExecute = [&] { ++runs; }});
     memo->AddCommand({});
-    memo->AddCommand({.Caption = "Подсветка", .Checked = [&] { return on; },
-                      .OnExecute = [&] { on = !on; }});
+    memo->AddCommand(
+        {.Caption = "Подсветка", .Checked = [&] { return on; }, .OnExecute = [&] { on = !on; }});
     for (const char* c : {"a", "b"})
-        memo->AddCommand({.Caption = c, .SubMenu = "Выбор", .RadioGroup = "choice",
+        memo->AddCommand({.Caption = c,
+                          .SubMenu = "Выбор",
+                          .RadioGroup = "choice",
                           .Checked = [&, c] { return choice == c; },
                           .OnExecute = [&, c] { choice = c; }});
-    memo->AddCommand({.Caption = "Нельзя", .ShortCut = "Ctrl+J",
-                      .Enabled = [&] { return usable; }, .OnExecute = [&] { runs += 100; }});
-    memo->AddCommand({.Caption = "Сбой", .ShortCut = "Ctrl+G",
-                      .OnExecute = [] { throw core::Exception("Сбой команды"); }});
+    memo->AddCommand({.Caption = "Нельзя",
+                      .ShortCut = "Ctrl+J",
+                      .Enabled = [&] { return usable; },
+                      .OnExecute = [&] { runs += 100; }});
+    memo->AddCommand({.Caption = "Сбой", .ShortCut = "Ctrl+G", .OnExecute = [] {
+                          throw core::Exception("Сбой команды");
+                      }});
 
     auto menu = contextMenuOf(memo);
     ASSERT_TRUE(menu.count("Выделить все"));

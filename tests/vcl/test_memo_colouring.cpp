@@ -17,7 +17,9 @@ using Sci = QsciScintillaBase;
 using Html = QsciLexerHTML;
 
 double luminance(QColor c) {
-    auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    auto channel = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 double contrast(QColor a, QColor b) {
@@ -25,7 +27,9 @@ double contrast(QColor a, QColor b) {
     return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 // Scintilla gives colours as 0xBBGGRR.
-QColor colour(long bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
+QColor colour(long bgr) {
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
 
 class MemoColouring : public testing::Test {
 protected:
@@ -39,7 +43,9 @@ protected:
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
-    long send(unsigned int message, unsigned long w = 0, long l = 0) { return memo->SendScintilla(message, w, l); }
+    long send(unsigned int message, unsigned long w = 0, long l = 0) {
+        return memo->SendScintilla(message, w, l);
+    }
     void paint() { memo->viewport()->repaint(); }
     int styleOf(const std::string& piece, std::size_t nth = 0) {
         std::size_t at = std::string(memo->utf8Text()).find(piece);
@@ -48,7 +54,9 @@ protected:
         return style(long(at));
     }
     int style(long at) { return int(send(Sci::SCI_GETSTYLEAT, at) & 0xFF); }
-    bool styleBytes() { return (send(Sci::SCI_GETDOCUMENTOPTIONS) & Sci::SC_DOCUMENTOPTION_STYLES_NONE) == 0; }
+    bool styleBytes() {
+        return (send(Sci::SCI_GETDOCUMENTOPTIONS) & Sci::SC_DOCUMENTOPTION_STYLES_NONE) == 0;
+    }
 
     QWidget window;
     vcl::TMemo* memo;
@@ -66,13 +74,22 @@ TEST_F(MemoColouring, ColoursEachKindOfText) {
         std::string piece;
         int style;
     } rows[] = {
-        {"заметка", Html::HTMLComment}, {"p class", Html::Tag}, {"class", Html::Attribute},
-        {"\"x\"", Html::HTMLDoubleQuotedString}, {"'y'", Html::HTMLSingleQuotedString},
-        {"Текст", Html::Default}, {"&amp;", Html::Entity}, {"style>", Html::Tag},
-        {"p.x", css + QsciLexerCSS::Tag}, {"color", css + QsciLexerCSS::CSS1Property},
-        {"red", css + QsciLexerCSS::Value}, {"/* c", css + QsciLexerCSS::Comment},
-        {"var", Html::JavaScriptKeyword}, {"\"a\"", Html::JavaScriptDoubleQuotedString},
-        {"// c", Html::JavaScriptCommentLine}, {"</script", Html::Tag},
+        {"заметка", Html::HTMLComment},
+        {"p class", Html::Tag},
+        {"class", Html::Attribute},
+        {"\"x\"", Html::HTMLDoubleQuotedString},
+        {"'y'", Html::HTMLSingleQuotedString},
+        {"Текст", Html::Default},
+        {"&amp;", Html::Entity},
+        {"style>", Html::Tag},
+        {"p.x", css + QsciLexerCSS::Tag},
+        {"color", css + QsciLexerCSS::CSS1Property},
+        {"red", css + QsciLexerCSS::Value},
+        {"/* c", css + QsciLexerCSS::Comment},
+        {"var", Html::JavaScriptKeyword},
+        {"\"a\"", Html::JavaScriptDoubleQuotedString},
+        {"// c", Html::JavaScriptCommentLine},
+        {"</script", Html::Tag},
     };
     for (const Row& r : rows)
         EXPECT_EQ(styleOf(r.piece), r.style) << r.piece;
@@ -104,16 +121,20 @@ TEST_F(MemoColouring, ColoursAreReadableAndTheFontIsTheMemos) {
             const QColor fore = colour(send(Sci::SCI_STYLEGETFORE, style));
             const QColor back = colour(send(Sci::SCI_STYLEGETBACK, style));
             EXPECT_EQ(back, palette.color(QPalette::Base)) << style;
-            EXPECT_GE(contrast(fore, back), 4.5) << "style " << style << " " << fore.name().toStdString();
+            EXPECT_GE(contrast(fore, back), 4.5)
+                << "style " << style << " " << fore.name().toStdString();
             send(Sci::SCI_STYLEGETFONT, style, reinterpret_cast<long>(family));
             EXPECT_STREQ(family, own) << style;
             EXPECT_EQ(send(Sci::SCI_STYLEGETSIZEFRACTIONAL, style),
-                      send(Sci::SCI_STYLEGETSIZEFRACTIONAL, Sci::STYLE_DEFAULT)) << style;
-            EXPECT_EQ(send(Sci::SCI_STYLEGETWEIGHT, style), send(Sci::SCI_STYLEGETWEIGHT, Sci::STYLE_DEFAULT));
+                      send(Sci::SCI_STYLEGETSIZEFRACTIONAL, Sci::STYLE_DEFAULT))
+                << style;
+            EXPECT_EQ(send(Sci::SCI_STYLEGETWEIGHT, style),
+                      send(Sci::SCI_STYLEGETWEIGHT, Sci::STYLE_DEFAULT));
             EXPECT_FALSE(send(Sci::SCI_STYLEGETITALIC, style));
             foregrounds.insert(send(Sci::SCI_STYLEGETFORE, style));
         }
-        EXPECT_GE(foregrounds.size(), 6u) << "tags, attributes, values, comments, entities, keywords";
+        EXPECT_GE(foregrounds.size(), 6u)
+            << "tags, attributes, values, comments, entities, keywords";
     }
 }
 
@@ -153,7 +174,8 @@ TEST_F(MemoColouring, DocumentsOverTheLimitOpenPlain) {
     vcl::TMemo plain(&window, "Memo1");
     plain.Text = "<b>x</b>";
     plain.viewport()->repaint();
-    EXPECT_FALSE((plain.SendScintilla(Sci::SCI_GETDOCUMENTOPTIONS) & Sci::SC_DOCUMENTOPTION_STYLES_NONE) == 0);
+    EXPECT_FALSE((plain.SendScintilla(Sci::SCI_GETDOCUMENTOPTIONS) &
+                  Sci::SC_DOCUMENTOPTION_STYLES_NONE) == 0);
     EXPECT_FALSE(plain.Coloured());
 }
 

@@ -67,8 +67,8 @@ TEST_F(Document, OpenedAndSavedUnchangedKeepsItsBytesAndItsBreaks) {
          "", "\n\0"s},
         {"UTF-16 BE with a lone surrogate", "\xFE\xFF\xD8\x00\0\r\0\n"s, Encoding::Utf16Be,
          "\xED\xA0\x80\r\n", "", "\0\r\0\n"s},
-        {"Windows-1251", "\xCF\xF0\xE8\n\xE2\xE5\xF2\0rest"s, Encoding::Windows1251,
-         "При\r\nвет", "\xCF\xF0\xE8\r\n\xE2\xE5\xF2", "\r\n"},
+        {"Windows-1251", "\xCF\xF0\xE8\n\xE2\xE5\xF2\0rest"s, Encoding::Windows1251, "При\r\nвет",
+         "\xCF\xF0\xE8\r\n\xE2\xE5\xF2", "\r\n"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -131,7 +131,11 @@ TEST_F(Document, TakingBackAnOpenBringsBackTheEncodingOfTheTextBefore) {
 TEST_F(Document, ATextBeyondTheCapacityFailsInEveryEncodingAndLeavesTheText) {
     memo->setCapacity(5);
     memo->Lines->Text = "keep";
-    for (const std::string& bytes : {"Привет"s, "\xEF\xBB\xBF" "abcdef"s, "\xFF\xFE" "a\0b\0c\0d\0e\0f\0"s,
+    for (const std::string& bytes : {"Привет"s,
+                                     "\xEF\xBB\xBF"
+                                     "abcdef"s,
+                                     "\xFF\xFE"
+                                     "a\0b\0c\0d\0e\0f\0"s,
                                      "abcdefg"s}) {
         ErrorBoxes boxes;
         folder.write("big.htm", bytes);
@@ -210,7 +214,8 @@ TEST_F(Document, ASaveTellsHowManyCharactersBecameReferences) {
     memo->Lines->Text = "中";
     EXPECT_FALSE(vcl::dispatch([&] { memo->Lines->SaveDocument(folder.file("none/out.htm")); }));
     EXPECT_EQ(memo->Note(), "");
-    EXPECT_THAT(boxes.texts, testing::ElementsAre("Cannot create file " + folder.file("none/out.htm") + "."));
+    EXPECT_THAT(boxes.texts,
+                testing::ElementsAre("Cannot create file " + folder.file("none/out.htm") + "."));
 }
 
 namespace {

@@ -24,7 +24,10 @@ protected:
     long send(unsigned int message, unsigned long w = 0, long l = 0) {
         return memo->SendScintilla(message, w, l);
     }
-    int row() { return int(send(Sci::SCI_LINEFROMPOSITION, send(Sci::SCI_GETCURRENTPOS)) - send(Sci::SCI_GETFIRSTVISIBLELINE)); }
+    int row() {
+        return int(send(Sci::SCI_LINEFROMPOSITION, send(Sci::SCI_GETCURRENTPOS)) -
+                   send(Sci::SCI_GETFIRSTVISIBLELINE));
+    }
 
     QWidget window;
     vcl::TMemo* memo;
@@ -42,8 +45,8 @@ TEST_F(MemoSearch, FindsEitherWayAndWrapsRoundTheEnds) {
     memo->Text = "Один, Два два ДВА.";
     const Pattern p("два", {});
     const FindRow rows[] = {
-        {0, true, 10, false},  {10, true, 10, false}, {11, true, 17, false},
-        {25, true, 10, true},  {33, false, 24, false}, {30, false, 24, false},
+        {0, true, 10, false},   {10, true, 10, false},  {11, true, 17, false},
+        {25, true, 10, true},   {33, false, 24, false}, {30, false, 24, false},
         {29, false, 17, false}, {16, false, 10, false}, {15, false, 24, true},
     };
     for (const FindRow& r : rows) {

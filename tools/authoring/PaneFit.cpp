@@ -17,10 +17,14 @@ namespace fit {
 
 const char* paneName(Pane pane) {
     switch (pane) {
-    case Pane::Tag: return "tag pane";
-    case Pane::Css: return "CSS pane";
-    case Pane::Dhtml: return "DHTML pane";
-    case Pane::Help: return "help pane";
+    case Pane::Tag:
+        return "tag pane";
+    case Pane::Css:
+        return "CSS pane";
+    case Pane::Dhtml:
+        return "DHTML pane";
+    case Pane::Help:
+        return "help pane";
     }
     return "";
 }
@@ -77,10 +81,14 @@ Panes::~Panes() = default;
 
 vcl::TMemo* Panes::memo(Pane pane) const {
     switch (pane) {
-    case Pane::Tag: return windows_->form1->Memo1;
-    case Pane::Css: return windows_->form2->Memo1;
-    case Pane::Dhtml: return windows_->form3->Memo1;
-    case Pane::Help: return windows_->form4->Memo1;
+    case Pane::Tag:
+        return windows_->form1->Memo1;
+    case Pane::Css:
+        return windows_->form2->Memo1;
+    case Pane::Dhtml:
+        return windows_->form3->Memo1;
+    case Pane::Help:
+        return windows_->form4->Memo1;
     }
     return nullptr;
 }

@@ -83,7 +83,7 @@ bool splitItem(std::string_view text, std::string& name, std::string& rest) {
         return false;
     name = std::string(n);
     rest = at + kItemDash.size() <= text.size() ? std::string(text.substr(at + kItemDash.size()))
-                                                 : std::string();
+                                                : std::string();
     return true;
 }
 
@@ -110,7 +110,8 @@ bool continues(std::string_view before, std::string_view line) {
 // "в", "и", "(у": a word that should not end a line.
 bool isOneLetterWord(std::string_view word) {
     std::u32string c = core::utf8::decode(word);
-    while (c.size() > 1 && std::u32string_view(U"(\u00AB\"'").find(c.front()) != std::u32string::npos)
+    while (c.size() > 1 &&
+           std::u32string_view(U"(\u00AB\"'").find(c.front()) != std::u32string::npos)
         c.erase(0, 1);
     return c.size() == 1 && isCyrillic(c.front());
 }
@@ -264,10 +265,11 @@ std::vector<Line> rewrap(std::string_view utf8, int limit, const Measure& width)
             if (indentOf(next) > 2 && next.substr(indentOf(next)).starts_with(kDash + " ")) {
                 // A name on a line of its own, its text lined up in a column below it.
                 const std::string_view below = trimmedRight(next.substr(indentOf(next)));
-                units.push_back({Kind::Item, std::string(below.substr(kDash.size() + 1)),
-                                 std::string(text)});
+                units.push_back(
+                    {Kind::Item, std::string(below.substr(kDash.size() + 1)), std::string(text)});
                 ++i;
-            } else if ((looksLikeCode(text) || (syntax && (isDeclaration(text) || !hasCyrillic(text)))) &&
+            } else if ((looksLikeCode(text) ||
+                        (syntax && (isDeclaration(text) || !hasCyrillic(text)))) &&
                        !splitItem(text, name, rest)) {
                 code();
             } else if (before && before->kind == Kind::Prose && continues(before->text, text)) {
@@ -285,7 +287,9 @@ std::vector<Line> rewrap(std::string_view utf8, int limit, const Measure& width)
     std::vector<Line> out;
     for (const Unit& unit : units) {
         switch (unit.kind) {
-        case Kind::Blank: out.push_back({{}, Kind::Blank}); break;
+        case Kind::Blank:
+            out.push_back({{}, Kind::Blank});
+            break;
         case Kind::Definition: {
             // The name stays whole on the first line; the rest goes on as an item's text does.
             std::vector<std::string> pieces = piecesOf(unit.text);
@@ -295,8 +299,12 @@ std::vector<Line> rewrap(std::string_view utf8, int limit, const Measure& width)
             break;
         }
         case Kind::Heading:
-        case Kind::Code: out.push_back({unit.text, unit.kind}); break;
-        case Kind::Prose: fill(piecesOf(unit.text), "  ", "  ", Kind::Prose, limit, width, out); break;
+        case Kind::Code:
+            out.push_back({unit.text, unit.kind});
+            break;
+        case Kind::Prose:
+            fill(piecesOf(unit.text), "  ", "  ", Kind::Prose, limit, width, out);
+            break;
         case Kind::Item: {
             std::vector<std::string> pieces = piecesOf(unit.text);
             pieces.insert(pieces.begin(), unit.name + " " + kDash);
@@ -317,12 +325,18 @@ std::string joined(const std::vector<Line>& lines) {
 
 const char* kindName(Kind kind) {
     switch (kind) {
-    case Kind::Blank: return "empty";
-    case Kind::Definition: return "definition";
-    case Kind::Heading: return "heading";
-    case Kind::Code: return "code";
-    case Kind::Prose: return "prose";
-    case Kind::Item: return "item";
+    case Kind::Blank:
+        return "empty";
+    case Kind::Definition:
+        return "definition";
+    case Kind::Heading:
+        return "heading";
+    case Kind::Code:
+        return "code";
+    case Kind::Prose:
+        return "prose";
+    case Kind::Item:
+        return "item";
     }
     return "";
 }

@@ -6,8 +6,8 @@
 // Windows-1251 library the build writes are both understood.
 //
 // --wrap first rewraps the prose of each file that has a line too wide (UTF-8 sources only)
-// to its pane, in place, and then lists the lines that still do not fit: code, which only its author can break where it
-// stays valid, and words too long for the pane.
+// to its pane, in place, and then lists the lines that still do not fit: code, which only its
+// author can break where it stays valid, and words too long for the pane.
 #include "PaneFit.h"
 #include "Rewrap.h"
 
@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
                 std::cerr << file.string() << ": not UTF-8; --wrap works on the sources\n";
                 return 2;
             }
-            kinds = rewrap::rewrap(
-                text, limit, [&](std::string_view line) { return panes.width(pane, line); });
+            kinds = rewrap::rewrap(text, limit,
+                                   [&](std::string_view line) { return panes.width(pane, line); });
             std::string result = rewrap::joined(kinds);
             if (result != text) {
                 if (!writeBytes(file, result)) {

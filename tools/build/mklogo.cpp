@@ -86,8 +86,8 @@ std::vector<Shape> letters() {
 
 // The grey of one sample point: on a face, on the rim of one, on the extrusion, or ground.
 double sample(const std::vector<Shape>& shapes, double x, double y) {
-    double inside = -1;   // deepest distance inside a face
-    double sweep = 1e9;   // how far back along the extrusion the nearest face lies
+    double inside = -1; // deepest distance inside a face
+    double sweep = 1e9; // how far back along the extrusion the nearest face lies
     for (const Shape& s : shapes) {
         if (x < s.left || y < s.top || x > s.right + kDepth || y > s.bottom + kDepth)
             continue;

@@ -12,8 +12,7 @@ int main() {
         reg.RootKey(HKEY_LOCAL_MACHINE);
         reg.OpenKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", false);
         std::cout << core::cp1251::decodeToUtf8(reg.ReadString("RegisteredOwner")) << '\n'
-                  << core::cp1251::decodeToUtf8(reg.ReadString("RegisteredOrganization"))
-                  << '\n';
+                  << core::cp1251::decodeToUtf8(reg.ReadString("RegisteredOrganization")) << '\n';
     } catch (const core::Exception& e) {
         std::cerr << "registry_owner: " << e.what() << '\n';
         return 1;
