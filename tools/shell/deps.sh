@@ -13,6 +13,8 @@ tegoplet_windows_packages=(g++-mingw-w64-x86-64-posix)
 # The browser that .ci/run installs for the preview's test in a real browser; ./test runs that
 # test where it is installed and says it skipped it where it is not.
 tegoplet_browser_packages=(chromium)
+# The formatter whose layout .ci/run holds every source to (Debian 12's clang-format is 14).
+tegoplet_style_packages=(clang-format)
 
 # Installs what is missing of tegoplet_packages and of any packages named as arguments.
 tegoplet_install_deps() {
