@@ -655,7 +655,7 @@ void TMemo::PopupSubMenu(const std::string& name) {
     QMenu menu(this);
     QAction* current = nullptr; // the choice made, where the commands are choices
     for (const Command& c : commands_)
-        if (c.spec.SubMenu == name) {
+        if (c.given.SubMenu == name) {
             menu.addAction(c.action);
             if (!current && c.action->isChecked())
                 current = c.action;
@@ -748,7 +748,7 @@ void TMemo::AddCommand(TMemoCommand command) {
         if (!command.RadioGroup.empty()) {
             QActionGroup* group = nullptr;
             for (const Command& c : commands_)
-                if (c.spec.RadioGroup == command.RadioGroup)
+                if (c.given.RadioGroup == command.RadioGroup)
                     group = c.action->actionGroup();
             if (!group)
                 group = new QActionGroup(this);
@@ -758,11 +758,11 @@ void TMemo::AddCommand(TMemoCommand command) {
             for (const Command& c : commands_)
                 if (c.action == action) {
                     // A key of a command that is off does nothing, as its greyed item would.
-                    if (c.spec.Enabled && !c.spec.Enabled()) {
+                    if (c.given.Enabled && !c.given.Enabled()) {
                         refreshCommands();
                         return;
                     }
-                    std::function<void()> run = c.spec.OnExecute;
+                    std::function<void()> run = c.given.OnExecute;
                     dispatch([&] {
                         if (run)
                             run();
@@ -777,12 +777,12 @@ void TMemo::AddCommand(TMemoCommand command) {
 
 void TMemo::refreshCommands() {
     for (const Command& c : commands_) {
-        if (c.spec.CaptionNow)
-            c.action->setText(QString::fromStdString(c.spec.CaptionNow()));
-        if (c.spec.Checked)
-            c.action->setChecked(c.spec.Checked());
-        if (c.spec.Enabled)
-            c.action->setEnabled(c.spec.Enabled());
+        if (c.given.CaptionNow)
+            c.action->setText(QString::fromStdString(c.given.CaptionNow()));
+        if (c.given.Checked)
+            c.action->setChecked(c.given.Checked());
+        if (c.given.Enabled)
+            c.action->setEnabled(c.given.Enabled());
     }
 }
 
@@ -793,21 +793,21 @@ void TMemo::addCommandsTo(QMenu& menu) {
     menu.addSeparator();
     std::vector<std::pair<std::string, QMenu*>> submenus;
     for (const Command& c : commands_) {
-        if (c.spec.SubMenu.empty()) {
+        if (c.given.SubMenu.empty()) {
             menu.addAction(c.action);
             continue;
         }
         auto found = std::find_if(submenus.begin(), submenus.end(),
-                                  [&](const auto& s) { return s.first == c.spec.SubMenu; });
+                                  [&](const auto& s) { return s.first == c.given.SubMenu; });
         if (found == submenus.end()) {
-            QMenu* sub = menu.addMenu(QString::fromStdString(c.spec.SubMenu));
+            QMenu* sub = menu.addMenu(QString::fromStdString(c.given.SubMenu));
             // The key is shown beside the item; it works through the pane's own action.
             for (const auto& [subMenu, key] : subMenuKeys_)
-                if (subMenu == c.spec.SubMenu) {
+                if (subMenu == c.given.SubMenu) {
                     sub->menuAction()->setShortcut(key->shortcut());
                     sub->menuAction()->setShortcutContext(Qt::WidgetShortcut);
                 }
-            found = submenus.insert(submenus.end(), {c.spec.SubMenu, sub});
+            found = submenus.insert(submenus.end(), {c.given.SubMenu, sub});
         }
         found->second->addAction(c.action);
     }

@@ -261,7 +261,7 @@ private:
     bool holdsDocument_ = false;
 
     struct Command {
-        TMemoCommand spec;
+        TMemoCommand given;
         QAction* action;
     };
     void refreshCommands();
