@@ -50,9 +50,14 @@ LockResult lockWhole(int fd, short type) {
     return LockResult::Taken;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
+namespace {
+
+// Every byte with write, or with pwrite from *at on; a write that makes no progress counts as a
+// full disk.
+bool writeFully(int fd, std::string_view bytes, off_t* at) {
     while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        ssize_t n = at ? ::pwrite(fd, bytes.data(), bytes.size(), *at)
+                       : ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -61,25 +66,17 @@ bool writeAll(int fd, std::string_view bytes) {
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
+        if (at)
+            *at += n;
     }
     return true;
 }
 
-bool pwriteAll(int fd, std::string_view bytes, off_t at) {
-    while (!bytes.empty()) {
-        ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-        at += n;
-    }
-    return true;
-}
+} // namespace
+
+bool writeAll(int fd, std::string_view bytes) { return writeFully(fd, bytes, nullptr); }
+
+bool pwriteAll(int fd, std::string_view bytes, off_t at) { return writeFully(fd, bytes, &at); }
 
 bool preadAll(int fd, char* out, std::size_t length, off_t at) {
     while (length > 0) {
