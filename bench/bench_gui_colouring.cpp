@@ -9,6 +9,7 @@
 // - for the growth, documents of 1, 10 and 100 MB, the larger ones coloured by the switch.
 #include "Documents.h"
 #include "Editor.h"
+#include "Keys.h"
 #include "Memory.h"
 #include "Ratio.h"
 
@@ -141,19 +142,10 @@ void BM_OpenPaired(benchmark::State& state) {
     clearPane();
 }
 
-enum class Where { Start, Middle, End };
+using bench::Where;
 
 void placeCaret(Where where) {
-    vcl::TMemo* m = pane();
-    const long lines = m->SendScintilla(Sci::SCI_GETLINECOUNT);
-    long position =
-        where == Where::Start ? m->SendScintilla(Sci::SCI_POSITIONFROMLINE, 10UL)
-        : where == Where::Middle
-            ? m->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lines / 2))
-            : m->SendScintilla(Sci::SCI_GETLENGTH);
-    if (where != Where::End)
-        position += 5;
-    m->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(position));
+    bench::placeCaret(pane(), where);
     paint();
 }
 
@@ -222,9 +214,8 @@ void BM_CatchUpStep(benchmark::State& state) {
     }
 }
 
-const char* const kKeys[] = {"Type", "Backspace", "PageDown", "CtrlEnd"};
-const std::pair<const char*, Where> kPlaces[] = {
-    {"start", Where::Start}, {"middle", Where::Middle}, {"end", Where::End}};
+using bench::kKeys;
+using bench::kPlaces;
 
 void registerBenchmarks() {
     for (auto* b : {benchmark::RegisterBenchmark("BM_OpenColoured", BM_OpenColoured),

@@ -12,6 +12,7 @@
 // - filling the tag list from a 100,000-line list file against the core's parse of it, and
 //   a list whose one entry is 100 MB, drawn and picked.
 #include "Documents.h"
+#include "Keys.h"
 #include "Memory.h"
 #include "Ratio.h"
 
@@ -250,21 +251,11 @@ void BM_OpenPaired(benchmark::State& state) {
 
 // Keys in the 20 MB document, the caret put at a line first (not timed) and each key timed
 // with the repaint it brings.
-enum class Where { Start, Middle, End };
+using bench::Where;
 
 void placeCaret(Where where) {
-    vcl::TMemo* m = pane();
-    long lines = m->SendScintilla(Sci::SCI_GETLINECOUNT);
-    long position =
-        where == Where::Start ? m->SendScintilla(Sci::SCI_POSITIONFROMLINE, 10UL)
-        : where == Where::Middle
-            ? m->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lines / 2))
-            : m->SendScintilla(Sci::SCI_GETLENGTH);
-    // Inside a line's text, not before its break.
-    if (where != Where::End)
-        position += 5;
-    m->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(position));
-    paint(m);
+    bench::placeCaret(pane(), where);
+    paint(pane());
 }
 
 void ensureDocument(std::size_t mb) {
@@ -459,9 +450,8 @@ BENCHMARK(BM_FillTagList)->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kM
 BENCHMARK(BM_FillTagListFloor)->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HugeEntryPick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-const char* const kKeys[] = {"Type", "Backspace", "PageDown", "CtrlEnd"};
-const std::pair<const char*, Where> kPlaces[] = {
-    {"start", Where::Start}, {"middle", Where::Middle}, {"end", Where::End}};
+using bench::kKeys;
+using bench::kPlaces;
 
 // Every key at the start, the middle and the end of the 20 MB document, for the targets;
 // in the middle also of 1, 10 and 100 MB, to show the cost does not grow with the document.
